@@ -1,0 +1,9 @@
+#include "platform/OsFacts.h"
+
+namespace zz {
+
+TOsFacts ReadOsFacts() {
+    return {};
+}
+
+} // namespace zz

@@ -1,0 +1,143 @@
+#include "alerts/AnalyzeAlertsThread.h"
+
+#include "alerts/AlertFromRow.h"
+#include "alerts/AlertsQueue.h"
+#include "alerts/QueryBuilder.h"
+#include "alerts/WindowMessages.h"
+#include "platform/OdbcConnection.h"
+#include "platform/OdbcEnvironment.h"
+#include "platform/OdbcFreeTds.h"
+#include "platform/OdbcStatement.h"
+#include "platform/ThreadStart.h"
+#include "shell/EventLog.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+namespace zz {
+
+namespace {
+
+constexpr std::chrono::seconds LoginTimeout{15};
+constexpr std::chrono::seconds QueryTimeout{30};
+constexpr std::uint8_t EventTypeError = 2;
+
+// Runs Routine on the main thread and waits for it; a failure there is raised here.
+void Synchronize(void (*Routine)()) {
+    std::exception_ptr Failure;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            try {
+                Routine();
+            } catch (...) {
+                Failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (Failure)
+        std::rethrow_exception(Failure);
+}
+
+} // namespace
+
+TAnalyzeAlertsThread::~TAnalyzeAlertsThread() {
+    // A worker that never ran found nothing, whatever an earlier check left in ResultQueue.
+    const bool Found = Executed && !ResultQueue.Empty();
+    QCoreApplication::postEvent(
+        NotifyWnd, new TMessageEvent(WM_ALERTSCHECKED, Manual ? 100 : 0, Found ? 1 : 0));
+}
+
+void TAnalyzeAlertsThread::Start() {
+    const std::string Error = StartThread([this] {
+        // Whatever escapes the check, the worker must end and post its completion message.
+        try {
+            Execute();
+        } catch (...) {
+        }
+        delete this;
+    });
+    if (!Error.empty())
+        throw std::runtime_error("Thread creation error: " + Error);
+}
+
+void TAnalyzeAlertsThread::Execute() {
+    Executed = true;
+    LoadAlerts();
+    Synchronize(MergeResults);
+}
+
+void TAnalyzeAlertsThread::LoadAlerts() {
+    ResultQueue.SetLength(0);
+    try {
+        TOdbcEnvironment Environment;
+        TOdbcConnection Connection(Environment);
+        try {
+            const std::string Text = FreeTdsConnectionString(FreeTdsDriver(Environment),
+                                                             {Server, Catalog, UserID, Password});
+            Connection.Open(Text, LoginTimeout);
+        } catch (...) {
+            Synchronize(ReportConnectError);
+            return;
+        }
+        TOdbcStatement Query(Connection);
+        Query.SetQueryTimeout(QueryTimeout);
+        if (UpdatesSQL != NullSQL)
+            LoadQuery(Query, UpdatesSQL, 0);
+        if (VirusSQL != NullSQL)
+            LoadQuery(Query, VirusSQL, 1);
+        Connection.Close();
+    } catch (...) {
+        Synchronize(ReportLoadError);
+    }
+}
+
+// Appends the rows of one query after the records already in ResultQueue. When a row cannot
+// be read, or the fetch broke off, the rows before it stay and no empty record is left behind.
+void TAnalyzeAlertsThread::LoadQuery(TOdbcStatement& Query, const std::string& SQL,
+                                     std::uint8_t IsVirus) {
+    const TOdbcResult Result = Query.Open(SQL);
+    const std::size_t Base = ResultQueue.Length();
+    ResultQueue.SetLength(Base + Result.Rows.size());
+    std::size_t Read = 0;
+    try {
+        for (; Read < Result.Rows.size(); ++Read)
+            ResultQueue[Base + Read] = AlertFromRow(Result, Read, IsVirus);
+    } catch (...) {
+        ResultQueue.SetLength(Base + Read);
+        throw;
+    }
+    if (Result.Failure)
+        throw *Result.Failure;
+}
+
+void TAnalyzeAlertsThread::MergeResults() {
+    if (ResultQueue.Empty())
+        return;
+    const std::size_t Base = AlertsQueue.Length();
+    AlertsQueue.SetLength(Base + ResultQueue.Length());
+    for (std::size_t i = 0; i < ResultQueue.Length(); ++i) {
+        const TAlertItem& From = ResultQueue[i];
+        TAlertItem& To = AlertsQueue[Base + i];
+        To.Alert = From.Alert;
+        std::memcpy(To.Title, From.Title, sizeof To.Title);
+        To.ID = From.ID;
+        To.Shown = From.Shown;
+        To.IsVirus = From.IsVirus;
+    }
+}
+
+void TAnalyzeAlertsThread::ReportConnectError() {
+    LogEvent("Cannot connect to Velantis server", EventTypeError);
+}
+
+void TAnalyzeAlertsThread::ReportLoadError() {
+    LogEvent("An error has occured while loading data from server", EventTypeError);
+}
+
+} // namespace zz

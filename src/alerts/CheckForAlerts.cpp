@@ -1,0 +1,59 @@
+#include "alerts/CheckForAlerts.h"
+
+#include "alerts/AlertsQueue.h"
+#include "alerts/AnalyzeAlertsThread.h"
+#include "alerts/QueryBuilder.h"
+#include "common/AppConst.h"
+#include "settings/SettingsRecords.h"
+#include "shell/EventLog.h"
+
+#include <exception>
+#include <memory>
+
+namespace zz {
+
+TAnalyzeAlertsThread* AnalyzeThread = nullptr;
+
+namespace {
+
+QObject* AlertsWindow = nullptr;
+
+constexpr std::uint8_t EventTypeError = 2;
+
+} // namespace
+
+void SetAlertsWindow(QObject* Window) {
+    AlertsWindow = Window;
+}
+
+void CheckForAlerts(bool Manual) {
+    if (AnalyzeThread)
+        return;
+    std::unique_ptr<TAnalyzeAlertsThread> Worker;
+    try {
+        std::string UpdatesSQL = BuildUpdatesSQL(AlertOptions, AlertsQueue);
+        std::string VirusSQL = BuildVirusSQL(AlertOptions, AlertsQueue);
+        if (UpdatesSQL == NullSQL && VirusSQL == NullSQL)
+            return;
+        Worker = std::make_unique<TAnalyzeAlertsThread>();
+        AnalyzeThread = Worker.get();
+        Worker->NotifyWnd = AlertsWindow;
+        Worker->Catalog = DBCatalog;
+        Worker->UserID = DBUser;
+        Worker->Password = DBPassword;
+        Worker->Server = DBServer;
+        Worker->UpdatesSQL = std::move(UpdatesSQL);
+        Worker->VirusSQL = std::move(VirusSQL);
+        Worker->Manual = Manual;
+        Worker->Start();
+        // From here on the worker owns itself.
+        Worker.release();
+    } catch (const std::exception& Error) {
+        LogEvent(Error.what(), EventTypeError);
+        // Destroying the unstarted worker posts its completion message.
+        Worker.reset();
+        AnalyzeThread = nullptr;
+    }
+}
+
+} // namespace zz

@@ -1,0 +1,56 @@
+#include "platform/OdbcResult.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <system_error>
+
+namespace zz {
+
+namespace {
+
+bool SameName(std::string_view A, std::string_view B) {
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
+        return std::tolower(static_cast<unsigned char>(X)) ==
+               std::tolower(static_cast<unsigned char>(Y));
+    });
+}
+
+const TOdbcValue& ValueOf(const TOdbcResult& Result, std::size_t Row, std::string_view Column) {
+    const auto Found =
+        std::find_if(Result.Columns.begin(), Result.Columns.end(),
+                     [&](const std::string& Name) { return SameName(Name, Column); });
+    if (Found == Result.Columns.end())
+        throw TOdbcError("42S22", 0, "Column not found: " + std::string(Column));
+    const TOdbcValue& Value = Result.Rows.at(Row).at(Found - Result.Columns.begin());
+    if (!Value)
+        throw TOdbcError("22002", 0, "NULL in column " + std::string(Column));
+    return Value;
+}
+
+// The server's conversion to an integer allows blanks around the number.
+std::string_view TrimBlanks(std::string_view Text) {
+    const auto First = Text.find_first_not_of(' ');
+    if (First == std::string_view::npos)
+        return {};
+    return Text.substr(First, Text.find_last_not_of(' ') - First + 1);
+}
+
+} // namespace
+
+const std::string& TOdbcResult::Text(std::size_t Row, std::string_view Column) const {
+    return *ValueOf(*this, Row, Column);
+}
+
+std::int64_t TOdbcResult::Int64(std::size_t Row, std::string_view Column) const {
+    const std::string_view Digits = TrimBlanks(*ValueOf(*this, Row, Column));
+    std::int64_t Value = 0;
+    const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Value);
+    if (Error == std::errc::result_out_of_range)
+        throw TOdbcError("22003", 0, "Numeric value out of range in column " + std::string(Column));
+    if (Error != std::errc() || End != Digits.data() + Digits.size())
+        throw TOdbcError("22018", 0, "Not an integer in column " + std::string(Column));
+    return Value;
+}
+
+} // namespace zz

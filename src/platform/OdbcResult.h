@@ -1,0 +1,31 @@
+// A query's whole result, fetched into memory before any row is read.
+#pragma once
+
+#include "platform/OdbcError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zz {
+
+// A column value as the driver's text (UTF-8); nullopt for SQL NULL.
+using TOdbcValue = std::optional<std::string>;
+
+struct TOdbcResult {
+    std::vector<std::string> Columns;
+    std::vector<std::vector<TOdbcValue>> Rows;
+    // Set when fetching broke off; Rows then holds the rows received before the failure.
+    std::optional<TOdbcError> Failure;
+
+    // Values by column name (case-insensitive, like SQL Server's names). Each throws
+    // TOdbcError for a missing column (42S22) or NULL (22002); Int64 also for text that is not
+    // a whole number (22018) or does not fit in 64 bits (22003).
+    const std::string& Text(std::size_t Row, std::string_view Column) const;
+    std::int64_t Int64(std::size_t Row, std::string_view Column) const;
+};
+
+} // namespace zz

@@ -1,0 +1,109 @@
+#include "platform/OdbcStatement.h"
+
+#include "platform/OdbcError.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zz {
+
+TOdbcStatement::TOdbcStatement(const TOdbcConnection& Connection) : Owner(Connection) {
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, Connection.Handle(), &Stmt), SQL_HANDLE_DBC,
+              Connection.Handle());
+}
+
+TOdbcStatement::~TOdbcStatement() {
+    // Disconnecting has freed the handle already.
+    if (Owner.IsOpen())
+        SQLFreeHandle(SQL_HANDLE_STMT, Stmt);
+}
+
+void TOdbcStatement::SetQueryTimeout(std::chrono::seconds Timeout) {
+    CheckOdbc(SQLSetStmtAttr(Stmt, SQL_ATTR_QUERY_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(Timeout.count())),
+                             0),
+              SQL_HANDLE_STMT, Stmt);
+}
+
+TOdbcResult TOdbcStatement::Open(const std::string& SQL) {
+    auto* Text = reinterpret_cast<SQLCHAR*>(const_cast<char*>(SQL.c_str()));
+    CheckOdbc(SQLPrepare(Stmt, Text, SQL_NTS), SQL_HANDLE_STMT, Stmt);
+    CheckOdbc(SQLExecute(Stmt), SQL_HANDLE_STMT, Stmt);
+    TOdbcResult Result;
+    try {
+        ReadColumns(Result);
+        FetchRows(Result);
+    } catch (const TOdbcError& Error) {
+        Result.Failure = Error;
+    }
+    // Closing a cursor with unread rows makes the driver cancel the request; after a full
+    // fetch it only releases the statement for the next text.
+    SQLFreeStmt(Stmt, SQL_CLOSE);
+    return Result;
+}
+
+void TOdbcStatement::ReadColumns(TOdbcResult& Result) {
+    SQLSMALLINT Count = 0;
+    CheckOdbc(SQLNumResultCols(Stmt, &Count), SQL_HANDLE_STMT, Stmt);
+    for (SQLUSMALLINT Column = 1; Column <= Count; ++Column) {
+        SQLCHAR Name[256] = {};
+        SQLSMALLINT NameLength = 0;
+        SQLSMALLINT Type = 0;
+        SQLULEN Size = 0;
+        SQLSMALLINT Digits = 0;
+        SQLSMALLINT Nullable = 0;
+        CheckOdbc(SQLDescribeCol(Stmt, Column, Name, sizeof Name, &NameLength, &Type, &Size,
+                                 &Digits, &Nullable),
+                  SQL_HANDLE_STMT, Stmt);
+        Result.Columns.emplace_back(reinterpret_cast<const char*>(Name));
+    }
+}
+
+void TOdbcStatement::FetchRows(TOdbcResult& Result) {
+    for (;;) {
+        const SQLRETURN Fetched = SQLFetch(Stmt);
+        if (Fetched == SQL_NO_DATA)
+            break;
+        CheckOdbc(Fetched, SQL_HANDLE_STMT, Stmt);
+        std::vector<TOdbcValue> Row;
+        Row.reserve(Result.Columns.size());
+        for (SQLUSMALLINT Column = 1; Column <= Result.Columns.size(); ++Column)
+            Row.push_back(ReadValue(Column));
+        Result.Rows.push_back(std::move(Row));
+    }
+    // Results after the first are not read, but must be consumed before the next query.
+    for (;;) {
+        const SQLRETURN More = SQLMoreResults(Stmt);
+        if (More == SQL_NO_DATA)
+            break;
+        CheckOdbc(More, SQL_HANDLE_STMT, Stmt);
+    }
+}
+
+// Reads a value in pieces: a long text arrives over several calls, each reporting the
+// truncation (01004) until the last.
+TOdbcValue TOdbcStatement::ReadValue(unsigned short Column) {
+    std::string Value;
+    char Buffer[1024];
+    for (;;) {
+        SQLLEN Indicator = 0;
+        const SQLRETURN Read =
+            SQLGetData(Stmt, Column, SQL_C_CHAR, Buffer, sizeof Buffer, &Indicator);
+        if (Read == SQL_NO_DATA)
+            break;
+        CheckOdbc(Read, SQL_HANDLE_STMT, Stmt);
+        if (Indicator == SQL_NULL_DATA)
+            return std::nullopt;
+        const bool Truncated = Indicator == SQL_NO_TOTAL || Indicator >= SQLLEN{sizeof Buffer};
+        Value.append(Buffer, Truncated ? sizeof Buffer - 1 : static_cast<std::size_t>(Indicator));
+        if (!Truncated)
+            break;
+    }
+    return Value;
+}
+
+} // namespace zz

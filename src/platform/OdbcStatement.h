@@ -1,0 +1,37 @@
+// One statement handle on a connection; serves one query after another. It must not outlive
+// its connection object; closing the connection releases the handle.
+#pragma once
+
+#include "platform/OdbcConnection.h"
+#include "platform/OdbcResult.h"
+
+#include <chrono>
+#include <string>
+
+namespace zz {
+
+class TOdbcStatement {
+public:
+    explicit TOdbcStatement(const TOdbcConnection& Connection);
+    ~TOdbcStatement();
+    TOdbcStatement(const TOdbcStatement&) = delete;
+    TOdbcStatement& operator=(const TOdbcStatement&) = delete;
+
+    // A query running longer than Timeout is cancelled and fails (HYT00).
+    void SetQueryTimeout(std::chrono::seconds Timeout);
+
+    // Prepares and executes SQL, fetches its whole result and drains any further results, so
+    // the connection is free for the next query. A failed prepare or execute throws
+    // TOdbcError; a failure after that is kept in the result's Failure, with the rows before it.
+    TOdbcResult Open(const std::string& SQL);
+
+private:
+    void ReadColumns(TOdbcResult& Result);
+    void FetchRows(TOdbcResult& Result);
+    TOdbcValue ReadValue(unsigned short Column);
+
+    const TOdbcConnection& Owner;
+    void* Stmt = nullptr;
+};
+
+} // namespace zz

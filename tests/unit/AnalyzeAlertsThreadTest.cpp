@@ -1,0 +1,99 @@
+#include "alerts/AnalyzeAlertsThread.h"
+#include "alerts/AlertsQueue.h"
+
+#include "MessageRecorder.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace zz;
+
+namespace {
+
+TAlertItem Record(std::string_view Title, std::uint8_t Alert, std::uint32_t ID,
+                  std::uint8_t IsVirus, std::uint8_t Shown) {
+    TAlertItem Item{};
+    SetTitle(Item, Title);
+    Item.Alert = Alert;
+    Item.ID = ID;
+    Item.IsVirus = IsVirus;
+    Item.Shown = Shown;
+    return Item;
+}
+
+bool SameBytes(const TAlertItem& A, const TAlertItem& B) {
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
+
+class MergeResultsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        AlertsQueue.SetLength(0);
+        ResultQueue.SetLength(0);
+        AlertsQueue.Append(Record("known", 2, 7, 0, 1));
+    }
+    void TearDown() override {
+        AlertsQueue.SetLength(0);
+        ResultQueue.SetLength(0);
+    }
+};
+
+} // namespace
+
+TEST_F(MergeResultsTest, AppendsTheResultsInOrderAfterTheKnownRecords) {
+    const TAlertItem Update = Record("update", 3, 4294967295u, 0, 0);
+    const TAlertItem Virus = Record("virus", 4, 9, 1, 0);
+    ResultQueue.Append(Update);
+    ResultQueue.Append(Virus);
+
+    TAnalyzeAlertsThread::MergeResults();
+
+    ASSERT_EQ(AlertsQueue.Length(), 3u);
+    EXPECT_TRUE(SameBytes(AlertsQueue[0], Record("known", 2, 7, 0, 1)));
+    EXPECT_TRUE(SameBytes(AlertsQueue[1], Update));
+    EXPECT_TRUE(SameBytes(AlertsQueue[2], Virus));
+    EXPECT_EQ(ResultQueue.Length(), 2u) << "the results stay until the next check";
+}
+
+TEST_F(MergeResultsTest, CopiesAllTitleBytesButNoReservedBytes) {
+    TAlertItem Item = Record("title", 1, 1, 0, 0);
+    std::memset(Item.Title + 100, 'x', 400); // bytes after the terminating zero
+    std::memset(Item.Reserved1, 0xAA, sizeof Item.Reserved1);
+    std::memset(Item.Reserved2, 0xBB, sizeof Item.Reserved2);
+    ResultQueue.Append(Item);
+
+    TAnalyzeAlertsThread::MergeResults();
+
+    ASSERT_EQ(AlertsQueue.Length(), 2u);
+    const TAlertItem& Merged = AlertsQueue[1];
+    EXPECT_EQ(std::memcmp(Merged.Title, Item.Title, sizeof Item.Title), 0);
+    EXPECT_EQ(Merged.Reserved1[0] | Merged.Reserved1[1] | Merged.Reserved1[2], 0);
+    EXPECT_EQ(Merged.Reserved2[0] | Merged.Reserved2[1], 0);
+}
+
+TEST_F(MergeResultsTest, EmptyResultsLeaveTheQueueAlone) {
+    TAnalyzeAlertsThread::MergeResults();
+    ASSERT_EQ(AlertsQueue.Length(), 1u);
+    EXPECT_TRUE(SameBytes(AlertsQueue[0], Record("known", 2, 7, 0, 1)));
+}
+
+TEST(AnalyzeAlertsThread, AWorkerNeverStartedPostsOneMessageReportingNoRows) {
+    // Rows of an earlier check are no finding of this worker.
+    ResultQueue.Append(Record("earlier", 1, 1, 0, 0));
+    for (const bool Manual : {true, false}) {
+        SCOPED_TRACE(Manual);
+        TMessageRecorder Window;
+        {
+            TAnalyzeAlertsThread Worker;
+            Worker.NotifyWnd = &Window;
+            Worker.Manual = Manual;
+        }
+        EXPECT_TRUE(Window.Messages.empty()) << "posted, not sent";
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(Window.Messages, (std::vector<TRecordedMessage>{{Manual ? 100 : 0, 0}}));
+    }
+    ResultQueue.SetLength(0);
+}

@@ -1,0 +1,64 @@
+// The feed against tedious, an independent TDS client for Node.js.
+#include "ServerFixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace zz {
+namespace {
+
+using Json = nlohmann::json;
+using Rows = std::multiset<std::vector<std::string>>;
+
+// Installs tedious 18 into the build tree once; several test processes may race for it.
+std::optional<std::string> InstallTedious() {
+    const std::filesystem::path Dir = ZZ_FEED_NPM_DIR;
+    std::filesystem::create_directories(Dir);
+    const int Lock = open((Dir / ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    flock(Lock, LOCK_EX);
+    std::optional<std::string> Error;
+    if (!std::filesystem::exists(Dir / "node_modules" / "tedious" / "package.json")) {
+        const auto Result = test::RunProgram(
+            {"npm", "install", "--prefix", Dir.string(), "--no-audit", "--no-fund",
+             "--loglevel=error", "--fetch-retries=1", "--fetch-timeout=30000", "tedious@18"});
+        if (Result.ExitCode != 0)
+            Error = Result.Err;
+    }
+    close(Lock);
+    return Error;
+}
+
+Rows AsRows(const Json& Array) {
+    Rows Out;
+    for (const Json& R : Array)
+        Out.insert(R.get<std::vector<std::string>>());
+    return Out;
+}
+
+TEST(TediousTest, ExecSqlBatchExecSqlCancelAndLogin) {
+    if (const auto Error = InstallTedious())
+        GTEST_SKIP() << "npm cannot install tedious@18 (registry unreachable?): " << *Error;
+    test::ServerFixture Server;
+    const auto Result = test::RunProgram(
+        {"node", ZZ_FEED_TEST_DIR "/tedious_client.js", std::to_string(Server.Port()),
+         test::FeedPassword, test::NotifierUpdatesQuery(), test::NotifierVirusQuery()},
+        "", {{"NODE_PATH", std::string(ZZ_FEED_NPM_DIR) + "/node_modules"}});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    const Json Out = Json::parse(Result.Out);
+    const Rows Updates{{"1", "XP flaw", "4"}, {"4294967297", test::FeedFixture::LongTitle, "260"}};
+    EXPECT_EQ(AsRows(Out["batch"]), Updates);
+    EXPECT_EQ(AsRows(Out["execSql"]), (Rows{{"Worm C", "4", "7"}}));
+    EXPECT_EQ(Out["missing"], 208);
+    EXPECT_EQ(Out["cancel"], "ECANCEL");
+    EXPECT_EQ(AsRows(Out["afterCancel"]), Updates);
+    EXPECT_EQ(Out["wrongPassword"], "ELOGIN");
+}
+
+} // namespace
+} // namespace zz

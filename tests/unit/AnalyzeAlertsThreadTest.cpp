@@ -1,6 +1,7 @@
 #include "alerts/AnalyzeAlertsThread.h"
 #include "alerts/AlertsQueue.h"
 
+#include "AlertRecords.h"
 #include "MessageRecorder.h"
 
 #include <QCoreApplication>
@@ -13,17 +14,6 @@ using namespace zz;
 
 namespace {
 
-TAlertItem Record(std::string_view Title, std::uint8_t Alert, std::uint32_t ID,
-                  std::uint8_t IsVirus, std::uint8_t Shown) {
-    TAlertItem Item{};
-    SetTitle(Item, Title);
-    Item.Alert = Alert;
-    Item.ID = ID;
-    Item.IsVirus = IsVirus;
-    Item.Shown = Shown;
-    return Item;
-}
-
 bool SameBytes(const TAlertItem& A, const TAlertItem& B) {
     return std::memcmp(&A, &B, sizeof A) == 0;
 }
@@ -33,7 +23,7 @@ protected:
     void SetUp() override {
         AlertsQueue.SetLength(0);
         ResultQueue.SetLength(0);
-        AlertsQueue.Append(Record("known", 2, 7, 0, 1));
+        AlertsQueue.Append(MakeAlertItem("known", 2, 7, 0, 1));
     }
     void TearDown() override {
         AlertsQueue.SetLength(0);
@@ -44,22 +34,22 @@ protected:
 } // namespace
 
 TEST_F(MergeResultsTest, AppendsTheResultsInOrderAfterTheKnownRecords) {
-    const TAlertItem Update = Record("update", 3, 4294967295u, 0, 0);
-    const TAlertItem Virus = Record("virus", 4, 9, 1, 0);
+    const TAlertItem Update = MakeAlertItem("update", 3, 4294967295u, 0, 0);
+    const TAlertItem Virus = MakeAlertItem("virus", 4, 9, 1, 0);
     ResultQueue.Append(Update);
     ResultQueue.Append(Virus);
 
     TAnalyzeAlertsThread::MergeResults();
 
     ASSERT_EQ(AlertsQueue.Length(), 3u);
-    EXPECT_TRUE(SameBytes(AlertsQueue[0], Record("known", 2, 7, 0, 1)));
+    EXPECT_TRUE(SameBytes(AlertsQueue[0], MakeAlertItem("known", 2, 7, 0, 1)));
     EXPECT_TRUE(SameBytes(AlertsQueue[1], Update));
     EXPECT_TRUE(SameBytes(AlertsQueue[2], Virus));
     EXPECT_EQ(ResultQueue.Length(), 2u) << "the results stay until the next check";
 }
 
 TEST_F(MergeResultsTest, CopiesAllTitleBytesButNoReservedBytes) {
-    TAlertItem Item = Record("title", 1, 1, 0, 0);
+    TAlertItem Item = MakeAlertItem("title", 1, 1, 0, 0);
     std::memset(Item.Title + 100, 'x', 400); // bytes after the terminating zero
     std::memset(Item.Reserved1, 0xAA, sizeof Item.Reserved1);
     std::memset(Item.Reserved2, 0xBB, sizeof Item.Reserved2);
@@ -77,12 +67,12 @@ TEST_F(MergeResultsTest, CopiesAllTitleBytesButNoReservedBytes) {
 TEST_F(MergeResultsTest, EmptyResultsLeaveTheQueueAlone) {
     TAnalyzeAlertsThread::MergeResults();
     ASSERT_EQ(AlertsQueue.Length(), 1u);
-    EXPECT_TRUE(SameBytes(AlertsQueue[0], Record("known", 2, 7, 0, 1)));
+    EXPECT_TRUE(SameBytes(AlertsQueue[0], MakeAlertItem("known", 2, 7, 0, 1)));
 }
 
 TEST(AnalyzeAlertsThread, AWorkerNeverStartedPostsOneMessageReportingNoRows) {
     // Rows of an earlier check are no finding of this worker.
-    ResultQueue.Append(Record("earlier", 1, 1, 0, 0));
+    ResultQueue.Append(MakeAlertItem("earlier", 1, 1, 0, 0));
     for (const bool Manual : {true, false}) {
         SCOPED_TRACE(Manual);
         TMessageRecorder Window;

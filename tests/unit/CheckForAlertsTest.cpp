@@ -7,6 +7,7 @@
 #include "settings/SettingsRecords.h"
 #include "shell/EventLog.h"
 
+#include "EventRecorder.h"
 #include "MessageRecorder.h"
 
 #include <QCoreApplication>
@@ -21,12 +22,6 @@ using namespace zz;
 
 namespace {
 
-struct TLogEntry {
-    std::uint8_t EventType;
-    std::string Message;
-    bool operator==(const TLogEntry&) const = default;
-};
-
 // Globals as at start-up, a recording window and event log, and a thread starter that either
 // refuses or holds the worker's body without running it (no database is reached).
 class CheckForAlertsTest : public testing::Test {
@@ -38,9 +33,6 @@ protected:
         AnalyzeThread = nullptr;
         SetAlertsWindow(&Window);
         Window.OnChecked = [] { AnalyzeThread = nullptr; };
-        PreviousSink = SetEventSink([this](std::uint8_t Type, std::string_view Message) {
-            Log.push_back({Type, std::string(Message)});
-        });
         PreviousStarter = SetThreadStarter([this](TThreadBody Body) {
             ++Starts;
             if (!Refusal.empty())
@@ -56,7 +48,6 @@ protected:
         QCoreApplication::sendPostedEvents();
         Held.clear();
         SetThreadStarter(std::move(PreviousStarter));
-        SetEventSink(std::move(PreviousSink));
         SetAlertsWindow(nullptr);
         AlertsQueue.SetLength(0);
         ResultQueue.SetLength(0);
@@ -71,7 +62,7 @@ protected:
     std::vector<TThreadBody> Held;
 
 private:
-    TEventSink PreviousSink;
+    TEventRecorder Recorder{Log};
     TThreadStarter PreviousStarter;
 };
 

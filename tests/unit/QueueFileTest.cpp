@@ -3,6 +3,8 @@
 #include "platform/LocalDate.h"
 #include "settings/Paths.h"
 
+#include "AlertRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,17 +24,6 @@ namespace {
 
 constexpr std::chrono::year_month_day March7 = 2005y / 3 / 7;
 constexpr std::chrono::year_month_day March8 = 2005y / 3 / 8;
-
-TAlertItem ItemOf(std::string_view Title, std::uint8_t Alert, std::uint32_t ID,
-                  std::uint8_t IsVirus, std::uint8_t Shown) {
-    TAlertItem Item{};
-    SetTitle(Item, Title);
-    Item.Alert = Alert;
-    Item.ID = ID;
-    Item.IsVirus = IsVirus;
-    Item.Shown = Shown;
-    return Item;
-}
 
 // A record as another writer might leave it: no zero byte anywhere, reserved bytes set.
 TAlertItem ForeignItem(unsigned char Seed) {
@@ -128,9 +119,9 @@ TEST(QueueFileName, IsTheLocalDateWithoutLeadingZeros) {
 
 TEST_F(QueueFile, SameDayRestoresRecordsInOrderListsAllAndDeletesTheFile) {
     WriteFile(Temp / "2005-3-6.tmp", std::string(512, 'x'));
-    const TAlertItem Items[] = {ItemOf("Cumulative update", 4, 17, 0, 1),
-                                ItemOf("Worm.Sasser", 3, 5, 1, 0),
-                                ItemOf("Font driver fix", 1, 4294967295u, 0, 1)};
+    const TAlertItem Items[] = {MakeAlertItem("Cumulative update", 4, 17, 0, 1),
+                                MakeAlertItem("Worm.Sasser", 3, 5, 1, 0),
+                                MakeAlertItem("Font driver fix", 1, 4294967295u, 0, 1)};
     for (const TAlertItem& Item : Items)
         AlertsQueue.Append(Item);
     // An orderly stop through the window saves twice.
@@ -154,7 +145,7 @@ TEST_F(QueueFile, SameDayRestoresRecordsInOrderListsAllAndDeletesTheFile) {
 }
 
 TEST_F(QueueFile, NextDayStartsEmptyAndDeletesYesterdaysFile) {
-    Save({ItemOf("Update", 2, 1, 0, 1)}, March7);
+    Save({MakeAlertItem("Update", 2, 1, 0, 1)}, March7);
     EXPECT_TRUE(Load(March8).empty());
     EXPECT_TRUE(AlertsQueue.Empty());
     EXPECT_TRUE(TempEntries().empty());
@@ -237,7 +228,7 @@ TEST_F(QueueFile, FoldersAndHiddenEntriesSurviveOtherEntriesGoButNotTheirTargets
 
 TEST_F(QueueFile, WithoutATempFolderNothingIsSavedOrLoaded) {
     fs::remove(Temp);
-    AlertsQueue.Append(ItemOf("Update", 2, 1, 0, 0));
+    AlertsQueue.Append(MakeAlertItem("Update", 2, 1, 0, 0));
     SaveQueue(March7);
     EXPECT_FALSE(fs::exists(Temp));
     EXPECT_EQ(AlertsQueue.Length(), 1u) << "saving keeps the queue";
@@ -254,14 +245,15 @@ TEST_F(QueueFile, AFolderInPlaceOfTheFileIsNeitherReadNorReplaced) {
     EXPECT_TRUE(AlertsQueue.Empty());
 
     // The rename into place fails: no partial file appears and the hidden sibling is gone.
-    Save({ItemOf("Update", 2, 1, 0, 0)}, March7);
+    Save({MakeAlertItem("Update", 2, 1, 0, 0)}, March7);
     EXPECT_EQ(TempEntries(), Names{"2005-3-7.tmp"});
     EXPECT_TRUE(fs::is_directory(Temp / "2005-3-7.tmp"));
     EXPECT_TRUE(fs::is_empty(Temp / "2005-3-7.tmp"));
 }
 
 TEST_F(QueueFile, AFailingListAbandonsTheListingButStillEmptiesTheFolder) {
-    Save({ItemOf("One", 1, 1, 0, 1), ItemOf("Two", 2, 2, 0, 1), ItemOf("Three", 3, 3, 1, 0)},
+    Save({MakeAlertItem("One", 1, 1, 0, 1), MakeAlertItem("Two", 2, 2, 0, 1),
+          MakeAlertItem("Three", 3, 3, 1, 0)},
          March7);
     int Calls = 0;
     EXPECT_NO_THROW(LoadQueue(

@@ -47,9 +47,9 @@ void WriteWhole(const fs::path& FileName, const void* Data, std::size_t Size) {
         ::unlink(Sibling.c_str());
 }
 
-// Appends the whole records of FileName to Queue. False when the file cannot be opened or read;
-// records appended before a read failure stay.
-bool AppendRecords(const fs::path& FileName, TAlertsQueue& Queue) {
+} // namespace
+
+bool ReadQueueFile(const std::string& FileName, TAlertsQueue& Queue) {
     const TFilePtr File(std::fopen(FileName.c_str(), "rb"));
     if (!File)
         return false;
@@ -66,8 +66,6 @@ bool AppendRecords(const fs::path& FileName, TAlertsQueue& Queue) {
             return std::ferror(File.get()) == 0;
     }
 }
-
-} // namespace
 
 std::string GetQueueFileName(std::chrono::year_month_day Today) {
     return AppPath + "Temp/" + std::to_string(static_cast<int>(Today.year())) + "-" +
@@ -90,7 +88,7 @@ void SaveQueue(std::chrono::year_month_day Today) {
 void LoadQueue(const std::function<void(const TAlertItem&)>& AddAlertToList,
                std::chrono::year_month_day Today) {
     try {
-        if (AppendRecords(GetQueueFileName(Today), AlertsQueue))
+        if (ReadQueueFile(GetQueueFileName(Today), AlertsQueue))
             for (const TAlertItem& Item : AlertsQueue)
                 AddAlertToList(Item);
     } catch (...) {

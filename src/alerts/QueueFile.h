@@ -13,6 +13,8 @@
 
 namespace zz {
 
+class TAlertsQueue;
+
 // AppPath + "Temp/2005-3-7.tmp" for 7 March 2005: no leading zeros. The file need not exist.
 std::string GetQueueFileName(std::chrono::year_month_day Today = LocalToday());
 
@@ -25,6 +27,11 @@ void SaveQueue(std::chrono::year_month_day Today = LocalToday());
 // AddAlertToList, and then empties the Temp folder, also when the file is missing or unreadable.
 void LoadQueue(const std::function<void(const TAlertItem&)>& AddAlertToList,
                std::chrono::year_month_day Today = LocalToday());
+
+// Appends the whole records of FileName to Queue with their bytes unchanged, touching nothing
+// else: no file is deleted. False when the file cannot be opened or read; records appended
+// before a read failure stay.
+bool ReadQueueFile(const std::string& FileName, TAlertsQueue& Queue);
 
 // Deletes every entry of the Temp folder except folders and hidden (dot) entries. A symbolic link
 // counts as a file: the link itself is deleted, never what it points to.

@@ -1,0 +1,107 @@
+#include "inspect/CheckCommand.h"
+
+#include "alerts/AlertsQueue.h"
+#include "alerts/CheckForAlerts.h"
+#include "alerts/QueryBuilder.h"
+#include "alerts/QueueFile.h"
+#include "alerts/WindowMessages.h"
+#include "inspect/JsonOutput.h"
+#include "inspect/QueueRecords.h"
+#include "settings/Paths.h"
+#include "settings/SettingsReaders.h"
+#include "settings/SettingsRecords.h"
+#include "shell/EventLog.h"
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zz {
+
+namespace {
+
+constexpr std::string_view ConnectError = "Cannot connect to Velantis server";
+
+// Stands where the "Today's Alerts" window stands: receives the completion message, clears the
+// running worker as the window's handler does, and ends the event loop.
+class TCheckReceiver : public QObject {
+public:
+    std::intptr_t WParam = 0;
+    std::intptr_t LParam = 0;
+
+    bool event(QEvent* Event) override {
+        if (Event->type() != WM_ALERTSCHECKED)
+            return QObject::event(Event);
+        const auto* Message = static_cast<TMessageEvent*>(Event);
+        WParam = Message->WParam;
+        LParam = Message->LParam;
+        AnalyzeThread = nullptr;
+        QCoreApplication::quit();
+        return true;
+    }
+};
+
+struct TEvent {
+    std::uint8_t Type;
+    std::string Message;
+};
+
+} // namespace
+
+int InspectCheck(const TCommandLine& Args) {
+    InitPathsAt(Args.Required("dir"));
+    LoadSettings();
+    AlertsQueue = ReadQueueRecords(GetQueueFileName(), TMissingQueue::Empty);
+    const std::string UpdatesSQL = BuildUpdatesSQL(AlertOptions, AlertsQueue);
+    const std::string VirusSQL = BuildVirusSQL(AlertOptions, AlertsQueue);
+    if (UpdatesSQL == NullSQL && VirusSQL == NullSQL) {
+        std::cerr << "Nothing to check: " << IniFileName
+                  << " chooses no Windows version and no worm and virus fixes\n";
+        return 2;
+    }
+
+    int Argc = 1;
+    char Name[] = "zozuzizu-inspect";
+    char* Argv[] = {Name, nullptr};
+    QCoreApplication App(Argc, Argv);
+    TCheckReceiver Receiver;
+    SetAlertsWindow(&Receiver);
+    std::vector<TEvent> Events;
+    const TEventSink Previous = SetEventSink([&Events](std::uint8_t Type, std::string_view Text) {
+        Events.push_back({Type, std::string(Text)});
+    });
+    CheckForAlerts(true);
+    // A worker the system refused has been logged, and its completion message is posted all
+    // the same.
+    const bool Started = AnalyzeThread != nullptr;
+    App.exec();
+    SetEventSink(Previous);
+    SetAlertsWindow(nullptr);
+
+    TJson Document;
+    Document["UpdatesSQL"] = UpdatesSQL;
+    Document["VirusSQL"] = VirusSQL;
+    Document["records"] = TJson::array();
+    for (const TAlertItem& Item : ResultQueue)
+        Document["records"].push_back(AlertJson(Item));
+    Document["events"] = TJson::array();
+    bool Reached = Started;
+    for (const TEvent& Entry : Events) {
+        TJson Logged;
+        Logged["type"] = Entry.Type;
+        Logged["message"] = Entry.Message;
+        Document["events"].push_back(Logged);
+        Reached = Reached && Entry.Message != ConnectError;
+    }
+    Document["WParam"] = Receiver.WParam;
+    Document["LParam"] = Receiver.LParam;
+    PrintJson(Document);
+    return Reached ? 0 : 1;
+}
+
+} // namespace zz

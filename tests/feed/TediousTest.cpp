@@ -24,11 +24,15 @@ std::optional<std::string> InstallTedious() {
     flock(Lock, LOCK_EX);
     std::optional<std::string> Error;
     if (!std::filesystem::exists(Dir / "node_modules" / "tedious" / "package.json")) {
-        const auto Result = test::RunProgram(
-            {"npm", "install", "--prefix", Dir.string(), "--no-audit", "--no-fund",
-             "--loglevel=error", "--fetch-retries=1", "--fetch-timeout=30000", "tedious@18"});
-        if (Result.ExitCode != 0)
-            Error = Result.Err;
+        try {
+            const auto Result = test::RunProgram(
+                {"npm", "install", "--prefix", Dir.string(), "--no-audit", "--no-fund",
+                 "--loglevel=error", "--fetch-retries=1", "--fetch-timeout=30000", "tedious@18"});
+            if (Result.ExitCode != 0)
+                Error = Result.Err;
+        } catch (const std::exception& NoNpm) {
+            Error = NoNpm.what();
+        }
     }
     close(Lock);
     return Error;
@@ -43,7 +47,8 @@ Rows AsRows(const Json& Array) {
 
 TEST(TediousTest, ExecSqlBatchExecSqlCancelAndLogin) {
     if (const auto Error = InstallTedious())
-        GTEST_SKIP() << "npm cannot install tedious@18 (registry unreachable?): " << *Error;
+        GTEST_SKIP() << "npm cannot install tedious@18 (no npm, or registry unreachable): "
+                     << *Error;
     test::ServerFixture Server;
     const auto Result = test::RunProgram(
         {"node", ZZ_FEED_TEST_DIR "/tedious_client.js", std::to_string(Server.Port()),

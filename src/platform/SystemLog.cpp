@@ -78,9 +78,10 @@ void WriteSystemLog(std::string_view SocketPath, int Priority, std::string_view 
     const int Socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (Socket < 0)
         return;
-    // Only the kernel knows how large a datagram may be; halve the message until it fits.
-    while (::sendmsg(Socket, &Datagram, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && errno == EMSGSIZE &&
-           Parts[1].iov_len > 0)
+    // Only the kernel knows how large a datagram may be, and a large one may find no buffers
+    // under memory pressure; halve the message until it fits.
+    while (::sendmsg(Socket, &Datagram, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 &&
+           (errno == EMSGSIZE || errno == ENOBUFS) && Parts[1].iov_len > 0)
         Parts[1].iov_len = CharacterBoundary(Message, Parts[1].iov_len / 2);
     ::close(Socket);
 }

@@ -165,8 +165,19 @@ TEST(OdbcTest, AQueryTimeoutCancelsAndTheConnectionGoesOn) {
 
 TEST(OdbcTest, InjectedRowFaultsReachTheClient) {
     test::ServerFixture Server;
-    {
-        Odbc Db(Server.Port(), "fault:null-column=Alert");
+    // The first row's Alert, read as an integer, under a fault chosen by the login.
+    struct TAlertCase {
+        const char* Fault;
+        SQLRETURN Read;
+        SQLLEN Indicator;
+        const char* State;
+    } const AlertCases[] = {
+        {"fault:null-column=Alert", SQL_SUCCESS, SQL_NULL_DATA, ""},
+        {"fault:wrong-type-column=Alert", SQL_ERROR, 0, "22018"},
+    };
+    for (const TAlertCase& Case : AlertCases) {
+        SCOPED_TRACE(Case.Fault);
+        Odbc Db(Server.Port(), Case.Fault);
         Statement S(Db.Dbc);
         std::string Sql = test::NotifierVirusQuery();
         ASSERT_TRUE(
@@ -174,20 +185,11 @@ TEST(OdbcTest, InjectedRowFaultsReachTheClient) {
         ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(S)));
         SQLINTEGER Alert = 0;
         SQLLEN Indicator = 0;
-        SQLGetData(S, 2, SQL_C_SLONG, &Alert, 0, &Indicator);
-        EXPECT_EQ(Indicator, SQL_NULL_DATA);
-    }
-    {
-        Odbc Db(Server.Port(), "fault:wrong-type-column=Alert");
-        Statement S(Db.Dbc);
-        std::string Sql = test::NotifierVirusQuery();
-        ASSERT_TRUE(
-            SQL_SUCCEEDED(SQLExecDirect(S, reinterpret_cast<SQLCHAR*>(Sql.data()), SQL_NTS)));
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(S)));
-        SQLINTEGER Alert = 0;
-        SQLLEN Indicator = 0;
-        EXPECT_EQ(SQLGetData(S, 2, SQL_C_SLONG, &Alert, 0, &Indicator), SQL_ERROR);
-        EXPECT_EQ(FirstDiagnostic(SQL_HANDLE_STMT, S).State, "22018");
+        EXPECT_EQ(SQLGetData(S, 2, SQL_C_SLONG, &Alert, 0, &Indicator), Case.Read);
+        if (Case.Read == SQL_SUCCESS)
+            EXPECT_EQ(Indicator, Case.Indicator);
+        else
+            EXPECT_EQ(FirstDiagnostic(SQL_HANDLE_STMT, S).State, Case.State);
     }
     {
         Odbc Db(Server.Port(), "fault:drop-after-rows=1,fault-on=updates");

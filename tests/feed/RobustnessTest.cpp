@@ -32,6 +32,17 @@ class RobustnessTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Witness.Login(Login())); }
 
+    // 3,000 old rows with 2,000-character titles: about 12 MB of answer to "SELECT ID, Title".
+    void AddLongRows() {
+        ASSERT_EQ(
+            sqlite3_exec(Server.Data().Writer().Handle(),
+                         "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE "
+                         "I < 3000) INSERT INTO tbl_Updates (Title, Alert, DateAdded) SELECT "
+                         "printf('%.*c', 2000, 'L'), 2, '2001-01-01 12:00:00' FROM N",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    }
+
     void ExpectStillServing() {
         EXPECT_EQ(RowsOf(Witness, test::NotifierUpdatesQuery()), 2u);
         test::RawTdsClient Fresh(Server.Port());
@@ -91,12 +102,7 @@ TEST_F(RobustnessTest, ClientsThatVanishDoNotHurtTheServer) {
         ASSERT_TRUE(HalfMessage.Login(Login()));
         HalfMessage.Send(test::Packets(Batch, test::BatchPayload("SELECT 1")).substr(0, 20));
     }
-    ASSERT_EQ(sqlite3_exec(Server.Data().Writer().Handle(),
-                           "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE "
-                           "I < 3000) INSERT INTO tbl_Updates (Title, Alert, DateAdded) SELECT "
-                           "printf('%.*c', 2000, 'L'), 2, '2001-01-01 12:00:00' FROM N",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(AddLongRows());
     {
         test::RawTdsClient Reader(Server.Port());
         ASSERT_TRUE(Reader.Login(Login()));
@@ -107,12 +113,7 @@ TEST_F(RobustnessTest, ClientsThatVanishDoNotHurtTheServer) {
 }
 
 TEST_F(RobustnessTest, AClientThatReadsLateGetsEveryAnswer) {
-    ASSERT_EQ(sqlite3_exec(Server.Data().Writer().Handle(),
-                           "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE "
-                           "I < 3000) INSERT INTO tbl_Updates (Title, Alert, DateAdded) SELECT "
-                           "printf('%.*c', 2000, 'L'), 2, '2001-01-01 12:00:00' FROM N",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(AddLongRows());
     test::RawTdsClient Client(Server.Port());
     ASSERT_TRUE(Client.Login(Login()));
     constexpr int Requests = 4; // 12 MB each: more than the server holds for one client

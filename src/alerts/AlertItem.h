@@ -10,12 +10,12 @@
 namespace zz {
 
 struct TAlertItem {
-    char Title[500];         // UTF-8, zero-terminated; at most 499 bytes of text
-    std::uint8_t Alert;      // severity 1 (lowest) to 4 (highest)
+    char Title[500];    // UTF-8, zero-terminated; at most 499 bytes of text
+    std::uint8_t Alert; // severity 1 (lowest) to 4 (highest)
     std::uint8_t Reserved1[3];
-    std::uint32_t ID;        // row identifier in its database table
-    std::uint8_t IsVirus;    // non-zero: from the virus table
-    std::uint8_t Shown;      // non-zero: already announced
+    std::uint32_t ID;     // row identifier in its database table
+    std::uint8_t IsVirus; // non-zero: from the virus table
+    std::uint8_t Shown;   // non-zero: already announced
     std::uint8_t Reserved2[2];
 };
 

@@ -1,4 +1,5 @@
 #include "alerts/AnalyzeAlertsThread.h"
+#include "alerts/AlertsWindow.h"
 
 #include "alerts/AlertFromRow.h"
 #include "alerts/AlertsQueue.h"
@@ -49,8 +50,8 @@ void Synchronize(void (*Routine)()) {
 TAnalyzeAlertsThread::~TAnalyzeAlertsThread() {
     // A worker that never ran found nothing, whatever an earlier check left in ResultQueue.
     const bool Found = Executed && !ResultQueue.Empty();
-    QCoreApplication::postEvent(
-        NotifyWnd, new TMessageEvent(WM_ALERTSCHECKED, Manual ? 100 : 0, Found ? 1 : 0));
+    PostToAlertsWindow(NotifyWnd,
+                       new TMessageEvent(WM_ALERTSCHECKED, Manual ? 100 : 0, Found ? 1 : 0));
 }
 
 void TAnalyzeAlertsThread::Start() {

@@ -16,18 +16,14 @@ TAnalyzeAlertsThread* AnalyzeThread = nullptr;
 
 namespace {
 
-QObject* AlertsWindow = nullptr;
-
 constexpr std::uint8_t EventTypeError = 2;
 
 } // namespace
 
-void SetAlertsWindow(QObject* Window) {
-    AlertsWindow = Window;
-}
-
 void CheckForAlerts(bool Manual) {
-    if (AnalyzeThread)
+    // Without a receiver the completion message would be lost and AnalyzeThread stay set.
+    QObject* const Window = AlertsWindow();
+    if (AnalyzeThread || !Window)
         return;
     std::unique_ptr<TAnalyzeAlertsThread> Worker;
     try {
@@ -37,7 +33,7 @@ void CheckForAlerts(bool Manual) {
             return;
         Worker = std::make_unique<TAnalyzeAlertsThread>();
         AnalyzeThread = Worker.get();
-        Worker->NotifyWnd = AlertsWindow;
+        Worker->NotifyWnd = Window;
         Worker->Catalog = DBCatalog;
         Worker->UserID = DBUser;
         Worker->Password = DBPassword;

@@ -1,7 +1,7 @@
 // Starting a check: the two query texts and one retrieval worker, never two at once.
 #pragma once
 
-class QObject;
+#include "alerts/AlertsWindow.h"
 
 namespace zz {
 
@@ -11,11 +11,9 @@ class TAnalyzeAlertsThread;
 // WM_ALERTSCHECKED sets it back to nullptr. Only compared, never used: the worker frees itself.
 extern TAnalyzeAlertsThread* AnalyzeThread;
 
-// The "Today's Alerts" window, which receives every check's WM_ALERTSCHECKED.
-void SetAlertsWindow(QObject* Window);
-
-// Starts a check unless one runs or neither query is wanted; the outcome arrives as
-// WM_ALERTSCHECKED, with WParam 100 when Manual. A thread the system refuses is logged.
+// Starts a check unless one runs, neither query is wanted or no window would receive its end; the
+// outcome arrives as WM_ALERTSCHECKED, with WParam 100 when Manual. A thread the system refuses is
+// logged.
 void CheckForAlerts(bool Manual);
 
 } // namespace zz

@@ -1,5 +1,6 @@
 #include "alerts/AnalyzeAlertsThread.h"
 #include "alerts/AlertsQueue.h"
+#include "alerts/AlertsWindow.h"
 
 #include "AlertRecords.h"
 #include "MessageRecorder.h"
@@ -76,6 +77,7 @@ TEST(AnalyzeAlertsThread, AWorkerNeverStartedPostsOneMessageReportingNoRows) {
     for (const bool Manual : {true, false}) {
         SCOPED_TRACE(Manual);
         TMessageRecorder Window;
+        SetAlertsWindow(&Window);
         {
             TAnalyzeAlertsThread Worker;
             Worker.NotifyWnd = &Window;
@@ -84,6 +86,20 @@ TEST(AnalyzeAlertsThread, AWorkerNeverStartedPostsOneMessageReportingNoRows) {
         EXPECT_TRUE(Window.Messages.empty()) << "posted, not sent";
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(Window.Messages, (std::vector<TRecordedMessage>{{Manual ? 100 : 0, 0}}));
+        SetAlertsWindow(nullptr);
     }
     ResultQueue.SetLength(0);
+}
+
+// At exit the window is unregistered before it is destroyed; a worker ending afterwards must
+// not post to it.
+TEST(AnalyzeAlertsThread, AWorkerEndingAfterItsWindowWasUnregisteredPostsNothing) {
+    TMessageRecorder Window;
+    SetAlertsWindow(&Window);
+    auto* Worker = new TAnalyzeAlertsThread;
+    Worker->NotifyWnd = &Window;
+    SetAlertsWindow(nullptr);
+    delete Worker;
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(Window.Messages.empty());
 }

@@ -109,6 +109,14 @@ TEST_F(CheckForAlertsTest, HandsTheWorkerTheTextsConstantsAndFlag) {
     EXPECT_TRUE(Log.empty());
 }
 
+TEST_F(CheckForAlertsTest, NoWindowToTellStartsNothing) {
+    AlertOptions = OptionBit(aoWinXP) | OptionBit(aoWormsFixes);
+    SetAlertsWindow(nullptr);
+    CheckForAlerts(true);
+    EXPECT_EQ(AnalyzeThread, nullptr);
+    EXPECT_EQ(Starts, 0);
+}
+
 TEST_F(CheckForAlertsTest, NothingToAskStartsNothingAndPostsNothing) {
     AlertsQueue.Append(Known(17, 0));
     AlertOptions = 0;

@@ -1,0 +1,35 @@
+#include "alerts/AlertsWindow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <memory>
+#include <mutex>
+
+namespace zz {
+
+namespace {
+
+std::mutex WindowLock;
+QObject* Registered = nullptr;
+
+} // namespace
+
+void SetAlertsWindow(QObject* Window) {
+    std::lock_guard Guard(WindowLock);
+    Registered = Window;
+}
+
+QObject* AlertsWindow() {
+    std::lock_guard Guard(WindowLock);
+    return Registered;
+}
+
+void PostToAlertsWindow(QObject* Target, QEvent* Event) {
+    std::unique_ptr<QEvent> Owned(Event);
+    std::lock_guard Guard(WindowLock);
+    if (Target && Target == Registered)
+        QCoreApplication::postEvent(Target, Owned.release());
+}
+
+} // namespace zz

@@ -46,8 +46,10 @@ void WorkerRoundTrip(benchmark::State& State) {
     TCompletionReceiver Window(Loop);
     SetAlertsWindow(&Window);
     std::vector<std::string> Events;
-    const TEventSink Previous = SetEventSink(
-        [&Events](std::uint8_t, std::string_view Message) { Events.emplace_back(Message); });
+    const TEventSink Previous =
+        SetEventSink([&Events](std::string_view, std::uint8_t, std::string_view Message) {
+            Events.emplace_back(Message);
+        });
     // Only keeps a lost completion message from hanging the run.
     QTimer Guard;
     Guard.setSingleShot(true);

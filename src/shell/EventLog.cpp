@@ -3,6 +3,8 @@
 #include "common/AppConst.h"
 #include "platform/SystemLog.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <syslog.h>
@@ -36,10 +38,13 @@ std::optional<int> SyslogPriorityOf(std::uint8_t EventType) {
     }
 }
 
+// The type of the host's entries, all errors.
+constexpr std::uint8_t HostErrorType = 2;
+
 // The installed sink. Guarded so that a sink may be swapped while another thread logs.
 struct TSinkSlot {
     std::mutex Lock;
-    TEventSink Sink = SystemLogSink(std::string(DefaultSystemLogPath));
+    TEventSink Sink = DefaultEventSink();
 };
 
 TSinkSlot& SinkSlot() {
@@ -47,11 +52,8 @@ TSinkSlot& SinkSlot() {
     return Slot;
 }
 
-} // namespace
-
-void LogEvent(std::string_view Message, std::uint8_t EventType) {
-    if (!SyslogPriorityOf(EventType))
-        return;
+// Writes one entry through the installed sink.
+void Emit(std::string_view Source, std::uint8_t EventType, std::string_view Message) {
     // A failing sink must not reach the caller, whose own failure is being reported.
     try {
         TEventSink Sink;
@@ -60,9 +62,20 @@ void LogEvent(std::string_view Message, std::uint8_t EventType) {
             Sink = SinkSlot().Sink;
         }
         if (Sink)
-            Sink(EventType, Message);
+            Sink(Source, EventType, Message);
     } catch (...) {
     }
+}
+
+} // namespace
+
+void LogEvent(std::string_view Message, std::uint8_t EventType) {
+    if (SyslogPriorityOf(EventType))
+        Emit(EventSourceName, EventType, Message);
+}
+
+void LogHostError(std::string_view Source, std::string_view Message) {
+    Emit(Source, HostErrorType, Message);
 }
 
 TEventSink SetEventSink(TEventSink Sink) {
@@ -71,9 +84,36 @@ TEventSink SetEventSink(TEventSink Sink) {
 }
 
 TEventSink SystemLogSink(std::string SocketPath) {
-    return [Path = std::move(SocketPath)](std::uint8_t EventType, std::string_view Message) {
+    return [Path = std::move(SocketPath)](std::string_view Source, std::uint8_t EventType,
+                                          std::string_view Message) {
         if (const std::optional<int> Priority = SyslogPriorityOf(EventType))
-            WriteSystemLog(Path, *Priority, EventSourceName, Message);
+            WriteSystemLog(Path, *Priority, Source, Message);
+    };
+}
+
+TEventSink JournalSink(std::string SocketPath) {
+    return [Path = std::move(SocketPath)](std::string_view Source, std::uint8_t EventType,
+                                          std::string_view Message) {
+        if (const std::optional<int> Priority = SyslogPriorityOf(EventType))
+            WriteJournal(Path, *Priority, Source, Message);
+    };
+}
+
+TEventSink DefaultEventSink() {
+    if (const char* Path = std::getenv("ZOZUZIZU_JOURNAL_SOCKET"))
+        return JournalSink(Path);
+    if (const char* Path = std::getenv("ZOZUZIZU_SYSLOG_SOCKET"))
+        return SystemLogSink(Path);
+    // Asked at each entry, as journald may start or stop while the program runs.
+    return [](std::string_view Source, std::uint8_t EventType, std::string_view Message) {
+        const std::optional<int> Priority = SyslogPriorityOf(EventType);
+        if (!Priority)
+            return;
+        std::error_code Error;
+        if (std::filesystem::is_socket(DefaultJournalPath, Error))
+            WriteJournal(DefaultJournalPath, *Priority, Source, Message);
+        else
+            WriteSystemLog(DefaultSystemLogPath, *Priority, Source, Message);
     };
 }
 

@@ -16,9 +16,10 @@ struct TLogEntry {
 class TEventRecorder {
 public:
     explicit TEventRecorder(std::vector<TLogEntry>& Log)
-        : Previous(zz::SetEventSink([&Log](std::uint8_t Type, std::string_view Message) {
-              Log.push_back({Type, std::string(Message)});
-          })) {}
+        : Previous(zz::SetEventSink(
+              [&Log](std::string_view, std::uint8_t Type, std::string_view Message) {
+                  Log.push_back({Type, std::string(Message)});
+              })) {}
     ~TEventRecorder() { zz::SetEventSink(std::move(Previous)); }
     TEventRecorder(const TEventRecorder&) = delete;
     TEventRecorder& operator=(const TEventRecorder&) = delete;

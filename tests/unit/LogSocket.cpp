@@ -64,8 +64,9 @@ std::optional<std::string> TLogSocket::Next() {
     const ssize_t Received = ::recv(Socket, Datagram.data(), Datagram.size(), MSG_DONTWAIT);
     Datagram.resize(Received < 0 ? 0 : static_cast<std::size_t>(Received));
 
+    // Only a classic entry, which opens with its priority, has a stamp.
     const std::size_t StampAt = Datagram.find('>') + 1;
-    if (StampAt == 0 || Datagram.size() < StampAt + StampLength)
+    if (!Datagram.starts_with('<') || StampAt == 0 || Datagram.size() < StampAt + StampLength)
         return Datagram;
     const std::string Stamp = Datagram.substr(StampAt, StampLength);
     for (std::time_t Time = Created, Now = std::time(nullptr); Time <= Now; ++Time) {
@@ -73,6 +74,14 @@ std::optional<std::string> TLogSocket::Next() {
             return Datagram.replace(StampAt, StampLength, "STAMP");
     }
     return Datagram;
+}
+
+std::string PlainJournalEntry(int Severity, int Facility, std::string_view Identifier,
+                              std::string_view Message) {
+    return "PRIORITY=" + std::to_string(Severity) +
+           "\nSYSLOG_FACILITY=" + std::to_string(Facility) +
+           "\nSYSLOG_IDENTIFIER=" + std::string(Identifier) +
+           "\nSYSLOG_PID=" + std::to_string(getpid()) + "\nMESSAGE=" + std::string(Message) + "\n";
 }
 
 } // namespace zz

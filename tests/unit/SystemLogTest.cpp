@@ -31,6 +31,28 @@ std::tm LocalTimeOf(int Month, int Day, int Hour, int Minute, int Second) {
     return Time;
 }
 
+// The length before a value in the binary form of journald's native protocol.
+std::string LengthBytes(std::uint64_t Length) {
+    std::string Bytes;
+    for (int Byte = 0; Byte < 8; ++Byte)
+        Bytes += static_cast<char>(Length >> (8 * Byte) & 0xFF);
+    return Bytes;
+}
+
+// A journal entry of LOG_USER | LOG_ERR up to its message field.
+const std::string ErrorFields = "PRIORITY=3\nSYSLOG_FACILITY=1\nSYSLOG_IDENTIFIER=Velantis "
+                                "Zozuzizu\nSYSLOG_PID=" +
+                                Pid + "\n";
+
+// "x" and then two-byte characters (é), longer than any datagram: a cut on a character boundary
+// keeps an odd length.
+std::string OverlongMessage() {
+    std::string Message = "x";
+    for (int Count = 0; Count < 2 * 1024 * 1024; ++Count)
+        Message += "\xC3\xA9";
+    return Message;
+}
+
 // How many datagrams a Unix socket queues before senders are refused.
 std::size_t DatagramQueueLength() {
     std::size_t Length = 512;
@@ -81,8 +103,10 @@ TEST(SystemLog, UndeliverableEntryReturnsNormally) {
         Dir.string(),
         std::string(200, 'x'),
     };
-    for (const std::string& Path : Paths)
+    for (const std::string& Path : Paths) {
         EXPECT_NO_THROW(WriteSystemLog(Path, LOG_USER | LOG_ERR, Ident, "lost")) << Path;
+        EXPECT_NO_THROW(WriteJournal(Path, LOG_USER | LOG_ERR, Ident, "lost")) << Path;
+    }
     EXPECT_EQ(Log.Next(), std::nullopt);
 }
 
@@ -97,10 +121,7 @@ TEST(SystemLog, FullQueueNeitherBlocksNorFails) {
 
 TEST(SystemLog, OverlongMessageIsCutOnACharacterNotDropped) {
     TLogSocket Log;
-    // "x" and then two-byte characters (é): a cut on a character boundary keeps an odd length.
-    std::string Message = "x";
-    for (int Count = 0; Count < 2 * 1024 * 1024; ++Count)
-        Message += "\xC3\xA9";
+    const std::string Message = OverlongMessage();
     WriteSystemLog(Log.Path(), LOG_USER | LOG_ERR, Ident, Message);
 
     const std::optional<std::string> Entry = Log.Next();
@@ -151,4 +172,62 @@ TEST(SystemLog, ConcurrentCallsEachArriveWhole) {
     std::sort(Expected.begin(), Expected.end());
     std::sort(Received.begin(), Received.end());
     EXPECT_EQ(Received, Expected);
+}
+
+TEST(Journal, EntryInNativeProtocol) {
+    const std::string MultiLine = "first line\n" + std::string(289, 'y');
+    const struct {
+        int Priority;
+        std::string_view Identifier;
+        std::string Message;
+        std::string Datagram;
+    } Cases[] = {
+        {LOG_USER | LOG_ERR, Ident, "An error has occured while loading data from server",
+         ErrorFields + "MESSAGE=An error has occured while loading data from server\n"},
+        {LOG_AUTHPRIV | LOG_WARNING, "TavrinService", "key=value: kept as it is",
+         PlainJournalEntry(4, 10, "TavrinService", "key=value: kept as it is")},
+        {LOG_KERN | LOG_EMERG, "zozuzizu-service", "",
+         PlainJournalEntry(0, 0, "zozuzizu-service", "")},
+        // A newline in a value takes the binary form: name, newline, 64-bit little-endian length.
+        {LOG_USER | LOG_ERR, Ident, "first\nsecond",
+         ErrorFields + "MESSAGE\n" + LengthBytes(12) + "first\nsecond\n"},
+        {LOG_USER | LOG_ERR, Ident, MultiLine,
+         ErrorFields + "MESSAGE\n" + std::string("\x2C\x01\0\0\0\0\0\0", 8) + MultiLine + "\n"},
+        {LOG_USER | LOG_ERR, Ident, "\n", ErrorFields + "MESSAGE\n" + LengthBytes(1) + "\n\n"},
+        {LOG_USER | LOG_INFO, "two\nlines", "text",
+         "PRIORITY=6\nSYSLOG_FACILITY=1\nSYSLOG_IDENTIFIER\n" + LengthBytes(9) +
+             "two\nlines\nSYSLOG_PID=" + Pid + "\nMESSAGE=text\n"},
+    };
+    TLogSocket Log;
+    for (const auto& Case : Cases) {
+        WriteJournal(Log.Path(), Case.Priority, Case.Identifier, Case.Message);
+        EXPECT_EQ(Log.Next(), Case.Datagram) << Case.Message;
+    }
+    EXPECT_EQ(Log.Next(), std::nullopt);
+}
+
+// A cut message keeps its form, and in the binary form the length of what is kept.
+TEST(Journal, OverlongMessageIsCutOnACharacterNotDropped) {
+    for (const std::string& Message : {OverlongMessage(), "\n" + OverlongMessage().substr(1)}) {
+        const bool Binary = Message.starts_with('\n');
+        SCOPED_TRACE(Binary ? "binary form" : "plain form");
+        TLogSocket Log;
+        WriteJournal(Log.Path(), LOG_USER | LOG_ERR, Ident, Message);
+
+        const std::optional<std::string> Entry = Log.Next();
+        ASSERT_TRUE(Entry.has_value());
+        const std::string Head = ErrorFields + (Binary ? "MESSAGE\n" : "MESSAGE=");
+        const std::size_t KeptAt = Head.size() + (Binary ? 8 : 0);
+        ASSERT_GT(Entry->size(), KeptAt);
+        ASSERT_EQ(Entry->substr(0, Head.size()), Head);
+        ASSERT_TRUE(Entry->ends_with('\n'));
+        const std::string Kept = Entry->substr(KeptAt, Entry->size() - KeptAt - 1);
+        if (Binary) {
+            EXPECT_EQ(Entry->substr(Head.size(), 8), LengthBytes(Kept.size()));
+        }
+        EXPECT_GT(Kept.size(), 1u);
+        EXPECT_LT(Kept.size(), Message.size());
+        EXPECT_EQ(Kept.size() % 2, 1u);
+        EXPECT_TRUE(Message.starts_with(Kept));
+    }
 }

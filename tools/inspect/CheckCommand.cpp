@@ -72,9 +72,10 @@ int InspectCheck(const TCommandLine& Args) {
     TCheckReceiver Receiver;
     SetAlertsWindow(&Receiver);
     std::vector<TEvent> Events;
-    const TEventSink Previous = SetEventSink([&Events](std::uint8_t Type, std::string_view Text) {
-        Events.push_back({Type, std::string(Text)});
-    });
+    const TEventSink Previous =
+        SetEventSink([&Events](std::string_view, std::uint8_t Type, std::string_view Text) {
+            Events.push_back({Type, std::string(Text)});
+        });
     CheckForAlerts(true);
     // A worker the system refused has been logged, and its completion message is posted all
     // the same.

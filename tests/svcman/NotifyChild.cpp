@@ -4,6 +4,7 @@
 //   send-env      a datagram "NOTIFY_SOCKET=<the variable's value>"
 //   send-start    a datagram "X_OWN_GROUP=<1 when it leads a process group of its own, else 0>"
 //                 and "X_BLOCKED=<how many of SIGCHLD and those signals were blocked at start>"
+//   send-pid      a datagram "X_PID=<its process id>"
 //   burst=N       N datagrams "X_SEQ=1" to "X_SEQ=N"
 //   await-signal  waits for one of the signals a manager passes on, sends "X_SIGNAL=<number>"
 //   unblock       lets those signals take their default action (ending it) and waits for one
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
         } else if (Step == "send-start") {
             Send(std::string("X_OWN_GROUP=") + (getpgrp() == getpid() ? "1" : "0") +
                  "\nX_BLOCKED=" + std::to_string(BlockedAtStart));
+        } else if (Step == "send-pid") {
+            Send("X_PID=" + std::to_string(getpid()));
         } else if (Step.starts_with("burst=")) {
             const int Count = std::atoi(argv[I] + 6);
             for (int N = 1; N <= Count; ++N)

@@ -26,6 +26,7 @@ public:
     std::string NextLine();
     // The lines of stdout up to its end.
     std::vector<std::string> RestOfLines();
+    pid_t Id() const { return Pid; }
     void Signal(int Signal) const;
     // Its exit status (128 + signal number when a signal ended it), after the end of stdout.
     int Wait();

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zz::test;
@@ -99,6 +102,22 @@ protected:
     fs::path Folder;
 };
 
+// Whether process Pid comes to the state letter of /proc/PID/stat ('T' stopped, 'Z' ended and
+// not yet reaped), polled until a deadline that guards against a hang only.
+bool ReachesState(pid_t Pid, char State) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < Deadline) {
+        std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+        std::string Line;
+        std::getline(Stat, Line);
+        const auto NameEnd = Line.rfind(')');
+        if (NameEnd != std::string::npos && NameEnd + 2 < Line.size() && Line[NameEnd + 2] == State)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 std::string ValueOf(const std::string& Line, const std::string& Variable) {
     return Line.starts_with(Variable + "=") ? Line.substr(Variable.size() + 1) : "<" + Line + ">";
 }
@@ -128,6 +147,22 @@ TEST(Svcman, ExitsWithTheServicesStatus) {
 }
 
 TEST(Svcman, ReportsQueuedWhenTheServiceEndsAreAllPrinted) {
+    TSvcmanProcess Svcman(ChildRun({"send-pid", "await-signal", "burst=3", "exit=5"}));
+    const auto Child = ValueOf(Svcman.NextLine(), "X_PID");
+    ASSERT_EQ(Child.find_first_not_of("0123456789"), std::string::npos) << Child;
+    // The manager is held while the service reports and ends, so that it finds the end and the
+    // reports waiting together.
+    Svcman.Signal(SIGSTOP);
+    ASSERT_TRUE(ReachesState(Svcman.Id(), 'T'));
+    kill(std::stoi(Child), SIGUSR1);
+    ASSERT_TRUE(ReachesState(std::stoi(Child), 'Z'));
+    Svcman.Signal(SIGCONT);
+    EXPECT_EQ(Svcman.RestOfLines(), (Lines{"X_SIGNAL=" + std::to_string(SIGUSR1), "X_SEQ=1",
+                                           "X_SEQ=2", "X_SEQ=3", "exited 5"}));
+    EXPECT_EQ(Svcman.Wait(), 5);
+}
+
+TEST(Svcman, ManyReportsArriveWholeAndInOrder) {
     constexpr int Count = 300;
     TSvcmanProcess Svcman(ChildRun({"burst=" + std::to_string(Count), "exit=5"}));
     Lines Expected;

@@ -47,7 +47,6 @@ int Supervise(const TSvcmanOptions& Options) {
     for (;;) {
         if (poll(Watched, 2, -1) < 0 && errno != EINTR)
             throw std::system_error(errno, std::generic_category(), "poll failed");
-        PrintReports(Socket);
         while (const auto Signal = Signals.Read()) {
             if (const auto Forwarded = ForwardedSignal(*Signal)) {
                 kill(Child, *Forwarded);
@@ -58,6 +57,7 @@ int Supervise(const TSvcmanOptions& Options) {
                 return *Status;
             }
         }
+        PrintReports(Socket);
     }
 }
 

@@ -13,21 +13,11 @@
 namespace zz {
 
 TNotifySocket::TNotifySocket(const std::string& Path) {
-    Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (Socket < 0)
-        throw std::system_error(errno, std::generic_category(), "cannot create a socket");
-    // The destructor does not run for a constructor that throws.
-    const auto Fail = [this](int Error, const std::string& What) {
-        close(Socket);
-        if (!PrivateFolder.empty())
-            rmdir(PrivateFolder.c_str());
-        throw std::system_error(Error, std::generic_category(), What);
-    };
     if (Path.empty()) {
         std::string Template =
             (std::filesystem::temp_directory_path() / "zozuzizu-svcman-XXXXXX").string();
         if (mkdtemp(Template.data()) == nullptr)
-            Fail(errno, "cannot create " + Template);
+            throw std::system_error(errno, std::generic_category(), "cannot create " + Template);
         PrivateFolder = Template;
         SocketPath = PrivateFolder + "/notify";
     } else {
@@ -35,11 +25,21 @@ TNotifySocket::TNotifySocket(const std::string& Path) {
     }
     sockaddr_un Address{};
     Address.sun_family = AF_UNIX;
-    if (SocketPath.size() >= sizeof Address.sun_path)
-        Fail(ENAMETOOLONG, "cannot bind " + SocketPath);
-    std::memcpy(Address.sun_path, SocketPath.c_str(), SocketPath.size() + 1);
-    if (bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0)
-        Fail(errno, "cannot bind " + SocketPath);
+    int Error = ENAMETOOLONG;
+    if (SocketPath.size() < sizeof Address.sun_path) {
+        std::memcpy(Address.sun_path, SocketPath.c_str(), SocketPath.size() + 1);
+        Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (Socket >= 0 &&
+            bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0)
+            return;
+        Error = errno;
+        if (Socket >= 0)
+            close(Socket);
+    }
+    // The destructor does not run for a constructor that throws.
+    if (!PrivateFolder.empty())
+        rmdir(PrivateFolder.c_str());
+    throw std::system_error(Error, std::generic_category(), "cannot bind " + SocketPath);
 }
 
 TNotifySocket::~TNotifySocket() {

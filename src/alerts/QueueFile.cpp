@@ -3,11 +3,13 @@
 #include "alerts/AlertsQueue.h"
 #include "settings/Paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -26,12 +28,17 @@ struct TFileCloser {
 };
 using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 
+// mkstemp replaces this many trailing characters of its template.
+constexpr std::size_t UniqueLength = 6;
+
 // Writes Data under FileName through a hidden sibling that is renamed into place, so that a
 // crash or a full disk never leaves a torn file under the real name. The sibling is created
-// exclusively (no link in the folder is followed) and its dot keeps ClearTempFolder off it.
+// exclusively (no link in the folder is followed); one that a crash left behind is removed by
+// ClearTempFolder (IsSaveLeftover).
 void WriteWhole(const fs::path& FileName, const void* Data, std::size_t Size) {
     std::string Sibling = FileName.parent_path().string();
-    Sibling.append("/.").append(FileName.filename().string()).append(".XXXXXX");
+    Sibling.append("/.").append(FileName.filename().string()).append(".");
+    Sibling.append(UniqueLength, 'X');
     const int Descriptor = ::mkstemp(Sibling.data());
     if (Descriptor < 0)
         return;
@@ -45,6 +52,41 @@ void WriteWhole(const fs::path& FileName, const void* Data, std::size_t Size) {
     }
     if (!Saved)
         ::unlink(Sibling.c_str());
+}
+
+// A decimal number of 1 to MaxDigits digits without a leading zero, as std::to_string writes it.
+bool IsPlainNumber(std::string_view Text, std::size_t MaxDigits) {
+    return !Text.empty() && Text.size() <= MaxDigits && Text.front() != '0' &&
+           std::ranges::all_of(Text, [](char C) { return C >= '0' && C <= '9'; });
+}
+
+// "<year>-<month>-<day>.tmp", as GetQueueFileName names a day's file.
+bool IsDayFileName(std::string_view Name) {
+    constexpr std::string_view Extension = ".tmp";
+    if (!Name.ends_with(Extension))
+        return false;
+    Name.remove_suffix(Extension.size());
+    const auto FirstDash = Name.find('-');
+    const auto SecondDash = Name.find('-', FirstDash + 1);
+    if (FirstDash == std::string_view::npos || SecondDash == std::string_view::npos)
+        return false;
+    return IsPlainNumber(Name.substr(0, FirstDash), 5) &&
+           IsPlainNumber(Name.substr(FirstDash + 1, SecondDash - FirstDash - 1), 2) &&
+           IsPlainNumber(Name.substr(SecondDash + 1), 2);
+}
+
+// The sibling of a day's file that WriteWhole leaves when the process dies before renaming it:
+// "." + day file name + "." + the characters mkstemp chose (ASCII letters and digits).
+bool IsSaveLeftover(std::string_view Name) {
+    if (Name.size() < 2 + UniqueLength || !Name.starts_with('.'))
+        return false;
+    const auto Unique = Name.substr(Name.size() - UniqueLength);
+    const auto IsUniqueChar = [](char C) {
+        return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
+    };
+    return std::ranges::all_of(Unique, IsUniqueChar) &&
+           Name[Name.size() - UniqueLength - 1] == '.' &&
+           IsDayFileName(Name.substr(1, Name.size() - UniqueLength - 2));
 }
 
 } // namespace
@@ -102,8 +144,9 @@ void ClearTempFolder() {
     fs::directory_iterator Entry(fs::path(AppPath) / "Temp", Error);
     for (; !Error && Entry != fs::directory_iterator(); Entry.increment(Error)) {
         const fs::path& Path = Entry->path();
+        const auto Name = Path.filename().string();
         // unlink leaves folders alone and deletes a symbolic link itself, never its target.
-        if (!Path.filename().string().starts_with('.'))
+        if (!Name.starts_with('.') || IsSaveLeftover(Name))
             ::unlink(Path.c_str());
     }
 }

@@ -33,8 +33,10 @@ void LoadQueue(const std::function<void(const TAlertItem&)>& AddAlertToList,
 // before a read failure stay.
 bool ReadQueueFile(const std::string& FileName, TAlertsQueue& Queue);
 
-// Deletes every entry of the Temp folder except folders and hidden (dot) entries. A symbolic link
-// counts as a file: the link itself is deleted, never what it points to.
+// Deletes every entry of the Temp folder except folders and hidden (dot) entries; of the hidden
+// entries it deletes only what an interrupted SaveQueue left behind, named "." + a day's file
+// name + "." + six letters or digits (".2005-3-7.tmp.AbC123"). A symbolic link counts as a
+// file: the link itself is deleted, never what it points to.
 void ClearTempFolder();
 
 } // namespace zz

@@ -23,6 +23,11 @@ std::string_view Trimmed(std::string_view Text) {
     return Text;
 }
 
+// An editor may put a UTF-8 byte-order mark before the first line; it belongs to no name.
+std::size_t BodyStart(std::string_view Text) {
+    return Text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+}
+
 // One line: [Begin, End) is its content without the line break, Next where the next line starts.
 struct TLine {
     std::size_t Begin;
@@ -50,10 +55,11 @@ struct TSpot {
     std::size_t LineEnd = 0; // end of the key's line, before its line break
 };
 
-// The first section with a matching name and the first matching key in it win.
+// The first section with a matching name and the first matching key in it win. Section and
+// Key come trimmed.
 TSpot FindKey(std::string_view Text, std::string_view Section, std::string_view Key) {
     TSpot Spot;
-    for (std::size_t Begin = 0; Begin < Text.size();) {
+    for (std::size_t Begin = BodyStart(Text); Begin < Text.size();) {
         const auto Line = LineAt(Text, Begin);
         Begin = Line.Next;
         const auto Content = Trimmed(Text.substr(Line.Begin, Line.End - Line.Begin));
@@ -98,7 +104,7 @@ bool HasLineBreak(std::string_view Text) {
 } // namespace
 
 std::string IniValue(std::string_view Text, std::string_view Section, std::string_view Key) {
-    const auto Spot = FindKey(Text, Section, Key);
+    const auto Spot = FindKey(Text, Trimmed(Section), Trimmed(Key));
     if (!Spot.KeyFound)
         return {};
     auto Value = Text.substr(Spot.ValueBegin, Spot.ValueEnd - Spot.ValueBegin);
@@ -110,6 +116,8 @@ std::string IniValue(std::string_view Text, std::string_view Section, std::strin
 
 std::string WithIniValue(std::string_view Text, std::string_view Section, std::string_view Key,
                          std::string_view Value) {
+    Section = Trimmed(Section);
+    Key = Trimmed(Key);
     const auto Spot = FindKey(Text, Section, Key);
     const auto Break = LineBreakOf(Text);
     std::string Result;
@@ -121,7 +129,7 @@ std::string WithIniValue(std::string_view Text, std::string_view Section, std::s
     }
     const auto At = Spot.SectionFound ? Spot.InsertAt : Text.size();
     Result.append(Text.substr(0, At));
-    if (At > 0 && Text[At - 1] != '\n')
+    if (At > BodyStart(Text) && Text[At - 1] != '\n')
         Result.append(Break);
     if (!Spot.SectionFound)
         Result.append("[").append(Section).append("]").append(Break);
@@ -131,8 +139,10 @@ std::string WithIniValue(std::string_view Text, std::string_view Section, std::s
 }
 
 bool IsWritableIniEntry(std::string_view Section, std::string_view Key, std::string_view Value) {
+    Section = Trimmed(Section);
+    Key = Trimmed(Key);
     return !HasLineBreak(Section) && !HasLineBreak(Key) && !HasLineBreak(Value) &&
-           Key.find('=') == std::string_view::npos && Trimmed(Key) == Key && !Key.starts_with('[');
+           Key.find('=') == std::string_view::npos && !Key.starts_with('[');
 }
 
 } // namespace zz

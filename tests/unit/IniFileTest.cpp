@@ -27,6 +27,9 @@ void PrintTo(const ReadCase& Case, std::ostream* Out) {
     *Out << Case.Name;
 }
 
+// The UTF-8 byte-order mark some editors put at the start of a file.
+const std::string Bom = "\xEF\xBB\xBF";
+
 std::string BinaryJunk() {
     std::string Junk;
     for (int i = 0; i < 4096; ++i)
@@ -64,6 +67,11 @@ const ReadCase ReadCases[] = {
      std::string(2047, 'x')},
     {"ExactlyMaxLength", "[S]\nk=" + std::string(2047, 'y') + "\n", "S", "k",
      std::string(2047, 'y')},
+    {"ByteOrderMarkBeforeFirstSection", Bom + "[S]\nk=1\n", "S", "k", "1"},
+    {"ByteOrderMarkBeforeBlanksAndHeader", Bom + " \t[S]\r\nk=1\r\n", "S", "k", "1"},
+    {"ByteOrderMarkLaterIsPartOfTheName", "[T]\n" + Bom + "[S]\nk=1\n", "S", "k", ""},
+    {"BlanksAroundAskedNames", "[S]\nk=1\n", " \tS \r", "\tk ", "1"},
+    {"BlanksInsideAskedNamesCount", "[S]\nk x=1\n", "S", "k  x", ""},
 };
 
 class IniRead : public SettingsDirTest, public testing::WithParamInterface<ReadCase> {};
@@ -102,6 +110,13 @@ const WriteCase WriteCases[] = {
     {"NewSectionAfterMissingNewline", "[B]\ny=2", "A", "k", "v", "[B]\ny=2\n[A]\nk=v\n"},
     {"NewLinesFollowCRLF", "[B]\r\ny=2\r\n", "A", "k", "v", "[B]\r\ny=2\r\n[A]\r\nk=v\r\n"},
     {"JunkKeptByteForByte", "\0\xff[\n[A]\nx=1\n"s, "A", "k", "v", "\0\xff[\n[A]\nx=1\nk=v\n"s},
+    {"ByteOrderMarkKeptOnReplace", Bom + "[A]\nk=1\n", "A", "k", "2", Bom + "[A]\nk=2\n"},
+    {"NewKeyInSectionBehindByteOrderMark", Bom + "[A]\nx=1\n[B]\n", "A", "k", "v",
+     Bom + "[A]\nx=1\nk=v\n[B]\n"},
+    {"NewSectionRightAfterLoneByteOrderMark", Bom, "A", "k", "v", Bom + "[A]\nk=v\n"},
+    {"BlanksAroundNamesReplaceTheKey", "[A]\nk=1\n", " A\t", "\tk ", "2", "[A]\nk=2\n"},
+    {"BlanksAroundNamesNewKeyIsTrimmed", "[A]\nx=1\n", " A", "k ", "v", "[A]\nx=1\nk=v\n"},
+    {"BlanksAroundNamesNewSectionIsTrimmed", "[B]\n", " A ", " k\r", "v", "[B]\n[A]\nk=v\n"},
 };
 
 class IniWrite : public SettingsDirTest, public testing::WithParamInterface<WriteCase> {};
@@ -200,7 +215,8 @@ TEST_F(IniFileAccess, EntriesThatWouldBreakTheFileAreRefused) {
              Entry{"A\n", "k", "1"},
              Entry{"A", "k\r\nx", "1"},
              Entry{"A", "k=x", "1"},
-             Entry{"A", " k", "1"},
+             Entry{"A", " [B] ", "1"},
+             Entry{"A", " k=x", "1"},
              Entry{"A", "[B]", "1"},
          }) {
         EXPECT_FALSE(WriteProfileString(IniFileName, Section, Key, Value)) << Key << "=" << Value;

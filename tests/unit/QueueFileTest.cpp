@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,7 +95,61 @@ protected:
 
 using Names = std::vector<std::string>;
 
+struct HiddenCase {
+    const char* Name;
+    const char* Entry;
+    bool Folder;
+    bool Removed;
+};
+
+void PrintTo(const HiddenCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+// A save that dies between mkstemp and rename leaves "." + day file name + "." + six characters.
+const HiddenCase HiddenCases[] = {
+    {"LeftoverOfASave", ".2005-3-7.tmp.AbC123", false, true},
+    {"LeftoverOfAnotherDay", ".2026-12-31.tmp.zZ09aQ", false, true},
+    {"FolderWithALeftoverName", ".2005-3-7.tmp.AbC123", true, false},
+    {"FiveUniqueCharacters", ".2005-3-7.tmp.AbC12", false, false},
+    {"SevenUniqueCharacters", ".2005-3-7.tmp.AbC1234", false, false},
+    {"UniqueCharacterNotLetterOrDigit", ".2005-3-7.tmp.AbC_12", false, false},
+    {"NoDotBeforeUniqueCharacters", ".2005-3-7.tmpAbC123", false, false},
+    {"LeadingZeroInMonth", ".2005-03-7.tmp.AbC123", false, false},
+    {"FourDateParts", ".2005-3-7-1.tmp.AbC123", false, false},
+    {"NotADayName", ".notes.tmp.AbC123", false, false},
+    {"OtherExtension", ".2005-3-7.dat.AbC123", false, false},
+    {"HiddenDayFile", ".2005-3-7.tmp", false, false},
+    {"OtherHiddenFile", ".hidden", false, false},
+};
+
+class QueueFileHidden : public QueueFile, public testing::WithParamInterface<HiddenCase> {};
+
 } // namespace
+
+TEST_P(QueueFileHidden, OnlyLeftoversOfASaveAreRemoved) {
+    const auto& Case = GetParam();
+    if (Case.Folder)
+        fs::create_directory(Temp / Case.Entry);
+    else
+        WriteFile(Temp / Case.Entry, "partial");
+    ClearTempFolder();
+    EXPECT_EQ(TempEntries(), Case.Removed ? Names{} : Names{Case.Entry});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueueFileHidden, testing::ValuesIn(HiddenCases),
+                         [](const testing::TestParamInfo<HiddenCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+TEST_F(QueueFile, SaveAfterACrashedSaveLeavesOnlyTheDayFile) {
+    WriteFile(Temp / ".2005-3-7.tmp.Q1w2E3", std::string(700, 'x'));
+    WriteFile(Temp / ".2005-3-6.tmp.a0B9c8", std::string(512, 'y'));
+    const TAlertItem Item = MakeAlertItem("Update", 2, 1, 0, 0);
+    Save({Item}, March7);
+    EXPECT_EQ(TempEntries(), Names{"2005-3-7.tmp"});
+    EXPECT_EQ(ReadFile(Temp / "2005-3-7.tmp"), BytesOf(Item));
+}
 
 TEST(QueueFileName, IsTheLocalDateWithoutLeadingZeros) {
     InitPathsAt("/opt/zz");

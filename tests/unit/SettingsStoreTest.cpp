@@ -40,6 +40,7 @@ const OptionsCase OptionsCases[] = {
     {"BlanksAndQuotesAroundOne", "[Alerts]\naoWin95= 1 \naoWinXP=\"1\"\n",
      OptionBit(aoWin95) | OptionBit(aoWinXP)},
     {"AnyLetterCase", "[ALERTS]\nAOWIN95=1\n", OptionBit(aoWin95)},
+    {"ByteOrderMarkBeforeAlerts", "\xEF\xBB\xBF[Alerts]\naoWin95=1\n", OptionBit(aoWin95)},
     {"AllTen",
      "[Alerts]\naoWin95=1\naoWin98=1\naoWinME=1\naoWinNTWrk=1\naoWinNTSrv=1\naoWin2000Wrk=1\n"
      "aoWin2000Srv=1\naoWinXP=1\naoWin2003Srv=1\naoWormsFixes=1\n",

@@ -1,0 +1,16 @@
+// Error entries of the service host, under event sources of its own: the executable's file
+// name for the host itself, the service's name for the service's threads.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace zz {
+
+// Writes one error entry under Source to the system log; never fails towards the caller.
+void LogHostError(std::string_view Source, std::string_view Message);
+
+// Where the service host writes its entries; LogHostError unless a tool or test says otherwise.
+using THostLogger = std::function<void(std::string_view Source, std::string_view Message)>;
+
+} // namespace zz

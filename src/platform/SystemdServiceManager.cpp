@@ -17,8 +17,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/pidfd.h>
 #include <sys/signalfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,7 +70,7 @@ void ReloadUserManager() {
     if (Spawned != 0)
         return;
 
-    const int ChildHandle = pidfd_open(Child, 0);
+    const int ChildHandle = static_cast<int>(::syscall(SYS_pidfd_open, Child, 0));
     pollfd Wait{ChildHandle, POLLIN, 0};
     if (ChildHandle < 0 || ::poll(&Wait, 1, ReloadTimeoutMs) <= 0)
         ::kill(Child, SIGKILL);
@@ -174,7 +174,7 @@ TServiceError TSystemdServiceManager::StartDispatcher(std::vector<TServiceTableE
     const char* Socket = std::getenv("NOTIFY_SOCKET");
     if (!Socket || !*Socket) {
         std::fprintf(stderr,
-                     "%s runs under the service manager; start it with: "
+                     "%s was not started by the service manager; start it with: "
                      "systemctl --user start %s\n",
                      Table[0].Name.c_str(), Table[0].Name.c_str());
         return ErrorFailedServiceControllerConnect;

@@ -248,15 +248,23 @@ TServiceError TSystemdServiceManager::RegisterControlHandler(std::string_view Na
 }
 
 TServiceError TSystemdServiceManager::SetStatus(const TServiceStatus& Status) {
-    std::lock_guard Guard(Lock);
-    if (NotifySocket.empty())
+    std::string Address;
+    {
+        std::lock_guard Guard(Lock);
+        Address = NotifySocket;
+    }
+    if (Address.empty())
         return ErrorInvalidHandle;
-    const TServiceError Failure = SendNotify(NotifySocket, NotifyMessage(Status));
+    // Sent without the lock: a manager slow to read must not hold up the dispatcher.
+    const TServiceError Failure = SendNotify(Address, NotifyMessage(Status));
     // The dispatcher returns once the service has been reported stopped, whether or not the
     // report reached the manager: the manager learns it from the process's end in any case.
-    if (Status.CurrentState == 1 && StoppedEvent >= 0) {
-        const std::uint64_t One = 1;
-        [[maybe_unused]] const ssize_t Written = ::write(StoppedEvent, &One, sizeof(One));
+    if (Status.CurrentState == 1) {
+        std::lock_guard Guard(Lock);
+        if (StoppedEvent >= 0) {
+            const std::uint64_t One = 1;
+            [[maybe_unused]] const ssize_t Written = ::write(StoppedEvent, &One, sizeof(One));
+        }
     }
     return Failure;
 }

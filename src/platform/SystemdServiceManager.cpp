@@ -70,6 +70,7 @@ void ReloadUserManager() {
     if (Spawned != 0)
         return;
 
+    // Without a handle to wait on with a time limit, the reload is ended rather than risked.
     const int ChildHandle = static_cast<int>(::syscall(SYS_pidfd_open, Child, 0));
     pollfd Wait{ChildHandle, POLLIN, 0};
     if (ChildHandle < 0 || ::poll(&Wait, 1, ReloadTimeoutMs) <= 0)

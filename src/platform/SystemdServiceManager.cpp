@@ -1,0 +1,273 @@
+#include "platform/SystemdServiceManager.h"
+
+#include "platform/SystemdNotify.h"
+#include "platform/SystemdSignals.h"
+#include "platform/SystemdUnitFile.h"
+#include "platform/WindowsErrors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view WantedBy = "graphical-session.target";
+// How long a user manager may take to answer a reload before it is given up on.
+constexpr int ReloadTimeoutMs = 5000;
+
+TServiceError ErrorOf(const std::error_code& Error) {
+    return WindowsErrorOfErrno(Error.value());
+}
+
+TServiceError LastError() {
+    return WindowsErrorOfErrno(errno);
+}
+
+// Tells a running user manager to read the units again, as `systemctl --user daemon-reload`;
+// nothing happens when no manager answers or systemctl is missing, and an unanswered call is
+// ended after a while rather than waited for.
+void ReloadUserManager() {
+    posix_spawnattr_t Attributes;
+    posix_spawnattr_init(&Attributes);
+    sigset_t None;
+    sigemptyset(&None);
+    const sigset_t Service = ServiceSignalSet();
+    posix_spawnattr_setsigmask(&Attributes, &None);
+    posix_spawnattr_setsigdefault(&Attributes, &Service);
+    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t Files;
+    posix_spawn_file_actions_init(&Files);
+    posix_spawn_file_actions_addopen(&Files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&Files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    char Program[] = "systemctl";
+    char User[] = "--user";
+    char Reload[] = "daemon-reload";
+    char* Arguments[] = {Program, User, Reload, nullptr};
+    pid_t Child = -1;
+    const int Spawned = posix_spawnp(&Child, Program, &Files, &Attributes, Arguments, environ);
+    posix_spawn_file_actions_destroy(&Files);
+    posix_spawnattr_destroy(&Attributes);
+    if (Spawned != 0)
+        return;
+
+    // Without a handle to wait on with a time limit, the reload is ended rather than risked.
+    const int ChildHandle = static_cast<int>(::syscall(SYS_pidfd_open, Child, 0));
+    pollfd Wait{ChildHandle, POLLIN, 0};
+    if (ChildHandle < 0 || ::poll(&Wait, 1, ReloadTimeoutMs) <= 0)
+        ::kill(Child, SIGKILL);
+    if (ChildHandle >= 0)
+        ::close(ChildHandle);
+    while (::waitpid(Child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+fs::path UnitFileName(std::string_view Name) {
+    return std::string(Name) + ".service";
+}
+
+// Writes Text to Path through a temporary file beside it, so that a failed write leaves no
+// half unit behind.
+TServiceError WriteFileAtomically(const fs::path& Path, const std::string& Text) {
+    const fs::path Temporary = Path.string() + ".tmp";
+    {
+        std::ofstream File(Temporary, std::ios::binary | std::ios::trunc);
+        if (!File || !(File << Text) || !File.flush()) {
+            const int Error = errno;
+            std::error_code Ignored;
+            fs::remove(Temporary, Ignored);
+            return WindowsErrorOfErrno(Error);
+        }
+    }
+    std::error_code Error;
+    fs::rename(Temporary, Path, Error);
+    if (Error) {
+        std::error_code Ignored;
+        fs::remove(Temporary, Ignored);
+        return ErrorOf(Error);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TServiceError TSystemdServiceManager::Open() {
+    const fs::path Folder = UserUnitFolder();
+    if (Folder.empty())
+        return WindowsErrorOfErrno(ENOENT);
+    std::error_code Error;
+    fs::create_directories(Folder, Error);
+    if (Error)
+        return ErrorOf(Error);
+    if (::access(Folder.c_str(), W_OK | X_OK) != 0)
+        return LastError();
+    UnitFolder = Folder;
+    return std::nullopt;
+}
+
+TServiceError TSystemdServiceManager::CreateService(const TServiceConfig& Config) {
+    if (UnitFolder.empty())
+        return ErrorInvalidHandle;
+    const fs::path Unit = UnitFolder / UnitFileName(Config.Name);
+    std::error_code Error;
+    if (fs::exists(fs::symlink_status(Unit, Error)))
+        return ErrorServiceExists;
+    if (TServiceError Failure =
+            WriteFileAtomically(Unit, UnitFileText(Config.DisplayName, Config.BinaryPath)))
+        return Failure;
+
+    // Enabled as systemctl enables it: a link to the unit in the target's wants folder.
+    const fs::path Wants = UnitFolder / (std::string(WantedBy) + ".wants");
+    const fs::path Link = Wants / UnitFileName(Config.Name);
+    fs::create_directories(Wants, Error);
+    if (!Error) {
+        fs::remove(Link, Error);
+        fs::create_symlink(Unit, Link, Error);
+    }
+    if (Error) {
+        std::error_code Ignored;
+        fs::remove(Unit, Ignored);
+        return ErrorOf(Error);
+    }
+    ReloadUserManager();
+    return std::nullopt;
+}
+
+TServiceError TSystemdServiceManager::DeleteService(std::string_view Name) {
+    if (UnitFolder.empty())
+        return ErrorInvalidHandle;
+    const fs::path Unit = UnitFolder / UnitFileName(Name);
+    std::error_code Error;
+    if (!fs::exists(fs::symlink_status(Unit, Error)))
+        return ErrorServiceDoesNotExist;
+    fs::remove(UnitFolder / (std::string(WantedBy) + ".wants") / UnitFileName(Name), Error);
+    if (!Error)
+        fs::remove(Unit, Error);
+    if (Error)
+        return ErrorOf(Error);
+    ReloadUserManager();
+    return std::nullopt;
+}
+
+TServiceError TSystemdServiceManager::StartDispatcher(std::vector<TServiceTableEntry> Table) {
+    // One service per process: the manager starts one main process per unit.
+    if (Table.size() != 1)
+        return ErrorInvalidParameter;
+    const char* Socket = std::getenv("NOTIFY_SOCKET");
+    if (!Socket || !*Socket) {
+        std::fprintf(stderr,
+                     "%s was not started by the service manager; start it with: "
+                     "systemctl --user start %s\n",
+                     Table[0].Name.c_str(), Table[0].Name.c_str());
+        return ErrorFailedServiceControllerConnect;
+    }
+
+    const sigset_t Signals = ServiceSignalSet();
+    const int SignalHandle = ::signalfd(-1, &Signals, SFD_CLOEXEC);
+    if (SignalHandle < 0)
+        return LastError();
+    const int Stopped = ::eventfd(0, EFD_CLOEXEC);
+    if (Stopped < 0) {
+        const TServiceError Failure = LastError();
+        ::close(SignalHandle);
+        return Failure;
+    }
+    {
+        std::lock_guard Guard(Lock);
+        NotifySocket = Socket;
+        ServiceName = Table[0].Name;
+        StoppedEvent = Stopped;
+    }
+
+    TServiceError Result;
+    try {
+        // The service's main routine runs on a thread of its own, which may still be waiting for
+        // its service when the service has been reported stopped from elsewhere; the process
+        // ends it.
+        std::thread([Entry = std::move(Table[0])] { Entry.Main({Entry.Name}); }).detach();
+        for (;;) {
+            pollfd Waits[2] = {{SignalHandle, POLLIN, 0}, {Stopped, POLLIN, 0}};
+            if (::poll(Waits, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                Result = LastError();
+                break;
+            }
+            if (Waits[1].revents & POLLIN)
+                break;
+            signalfd_siginfo Received{};
+            if ((Waits[0].revents & POLLIN) &&
+                ::read(SignalHandle, &Received, sizeof(Received)) == sizeof(Received)) {
+                TControlHandler Current;
+                {
+                    std::lock_guard Guard(Lock);
+                    Current = Handler;
+                }
+                if (Current)
+                    Current(ControlOfSignal(static_cast<int>(Received.ssi_signo)));
+            }
+        }
+    } catch (const std::system_error& Error) {
+        Result = ErrorOf(Error.code());
+    }
+
+    {
+        std::lock_guard Guard(Lock);
+        StoppedEvent = -1;
+    }
+    ::close(Stopped);
+    ::close(SignalHandle);
+    return Result;
+}
+
+TServiceError TSystemdServiceManager::RegisterControlHandler(std::string_view Name,
+                                                             TControlHandler NewHandler) {
+    std::lock_guard Guard(Lock);
+    if (Name != ServiceName)
+        return ErrorServiceDoesNotExist;
+    Handler = std::move(NewHandler);
+    return std::nullopt;
+}
+
+TServiceError TSystemdServiceManager::SetStatus(const TServiceStatus& Status) {
+    std::string Address;
+    {
+        std::lock_guard Guard(Lock);
+        Address = NotifySocket;
+    }
+    if (Address.empty())
+        return ErrorInvalidHandle;
+    // Sent without the lock: a manager slow to read must not hold up the dispatcher.
+    const TServiceError Failure = SendNotify(Address, NotifyMessage(Status));
+    // The dispatcher returns once the service has been reported stopped, whether or not the
+    // report reached the manager: the manager learns it from the process's end in any case.
+    if (Status.CurrentState == 1) {
+        std::lock_guard Guard(Lock);
+        if (StoppedEvent >= 0) {
+            const std::uint64_t One = 1;
+            [[maybe_unused]] const ssize_t Written = ::write(StoppedEvent, &One, sizeof(One));
+        }
+    }
+    return Failure;
+}
+
+} // namespace zz

@@ -1,0 +1,74 @@
+#include "platform/SystemdUnitFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zz {
+
+namespace {
+
+// The absolute path in an environment variable, or an empty path.
+std::filesystem::path AbsolutePathOf(const char* Variable) {
+    const char* Value = std::getenv(Variable);
+    if (!Value)
+        return {};
+    std::filesystem::path Path(Value);
+    return Path.is_absolute() ? Path : std::filesystem::path();
+}
+
+bool NeedsQuotes(char Char) {
+    return static_cast<unsigned char>(Char) <= ' ' || Char == '"' || Char == '\'' || Char == '\\' ||
+           Char == 0x7F;
+}
+
+} // namespace
+
+std::filesystem::path UserUnitFolder() {
+    std::filesystem::path ConfigHome = AbsolutePathOf("XDG_CONFIG_HOME");
+    if (ConfigHome.empty()) {
+        const std::filesystem::path Home = AbsolutePathOf("HOME");
+        if (Home.empty())
+            return {};
+        ConfigHome = Home / ".config";
+    }
+    return ConfigHome / "systemd" / "user";
+}
+
+std::string ExecStartPath(std::string_view Executable) {
+    bool Quoted = false;
+    for (const char Char : Executable)
+        Quoted = Quoted || NeedsQuotes(Char);
+    std::string Word = Quoted ? "\"" : "";
+    for (const char Char : Executable) {
+        if (Char == '%') {
+            Word += "%%";
+        } else if (Char == '"' || Char == '\\') {
+            Word += '\\';
+            Word += Char;
+        } else if (static_cast<unsigned char>(Char) < ' ' || Char == 0x7F) {
+            char Escape[5];
+            std::snprintf(Escape, sizeof(Escape), "\\x%02x", static_cast<unsigned char>(Char));
+            Word += Escape;
+        } else {
+            Word += Char;
+        }
+    }
+    if (Quoted)
+        Word += '"';
+    return Word;
+}
+
+// The service belongs to the graphical session: it needs the session's display for its tray
+// icon and windows, starts when the session is up and stops with it. It tells the manager
+// itself when it is running (Type=notify), and only its own process may do so.
+std::string UnitFileText(std::string_view Description, std::string_view Executable) {
+    std::string Text = "[Unit]\nDescription=";
+    Text.append(Description);
+    Text += "\nPartOf=graphical-session.target\nAfter=graphical-session.target\n"
+            "\n[Service]\nType=notify\nNotifyAccess=main\nExecStart=";
+    Text += ExecStartPath(Executable);
+    Text += "\n\n[Install]\nWantedBy=graphical-session.target\n";
+    return Text;
+}
+
+} // namespace zz

@@ -1,0 +1,280 @@
+#include "platform/SystemdServiceManager.h"
+#include "TestEnvironment.h"
+#include "platform/SystemdNotify.h"
+#include "platform/SystemdSignals.h"
+#include "platform/SystemdUnitFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zz;
+using namespace zz::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& Path) {
+    std::ifstream File(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+void WriteScript(const fs::path& Path, const std::string& Text) {
+    std::ofstream(Path) << Text;
+    fs::permissions(Path, fs::perms::owner_all);
+}
+
+const TServiceConfig Tavrin{"TavrinService", "Velantis Zozuzizu", "/opt/velantis/zozuzizu"};
+
+// User units in a temporary config folder; systemctl found in PATH is a script that records
+// its arguments, so that no real service manager is told anything.
+class SystemdUnits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(Dir.Path() / "bin");
+        WriteScript(Dir.Path() / "bin" / "systemctl", "#!/bin/sh\necho \"$@\" >> '" +
+                                                          (Dir.Path() / "systemctl.log").string() +
+                                                          "'\n");
+        Env.Set("PATH", (Dir.Path() / "bin").string() + ":/usr/bin:/bin");
+        Env.Set("XDG_CONFIG_HOME", (Dir.Path() / "config").string());
+    }
+
+    fs::path UnitFolder() const { return Dir.Path() / "config" / "systemd" / "user"; }
+    fs::path Unit() const { return UnitFolder() / "TavrinService.service"; }
+    fs::path Link() const {
+        return UnitFolder() / "graphical-session.target.wants" / "TavrinService.service";
+    }
+    std::string Reloads() const { return ReadFile(Dir.Path() / "systemctl.log"); }
+
+    TTempDir Dir;
+    TEnvironment Env;
+    TSystemdServiceManager Manager;
+};
+
+} // namespace
+
+TEST_F(SystemdUnits, InstallWritesAndEnablesTheUnitUninstallRemovesBoth) {
+    ASSERT_EQ(Manager.Open(), std::nullopt);
+    ASSERT_EQ(Manager.CreateService(Tavrin), std::nullopt);
+    EXPECT_EQ(ReadFile(Unit()), "[Unit]\n"
+                                "Description=Velantis Zozuzizu\n"
+                                "PartOf=graphical-session.target\n"
+                                "After=graphical-session.target\n"
+                                "\n"
+                                "[Service]\n"
+                                "Type=notify\n"
+                                "NotifyAccess=main\n"
+                                "ExecStart=/opt/velantis/zozuzizu\n"
+                                "\n"
+                                "[Install]\n"
+                                "WantedBy=graphical-session.target\n");
+    ASSERT_TRUE(fs::is_symlink(Link()));
+    EXPECT_EQ(fs::read_symlink(Link()), Unit());
+    EXPECT_EQ(Reloads(), "--user daemon-reload\n");
+
+    EXPECT_EQ(Manager.CreateService({"TavrinService", "Other", "/other"}), 1073u);
+    EXPECT_NE(ReadFile(Unit()).find("ExecStart=/opt/velantis/zozuzizu\n"), std::string::npos);
+
+    ASSERT_EQ(Manager.DeleteService("TavrinService"), std::nullopt);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Unit())));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Link())));
+    EXPECT_EQ(Reloads(), "--user daemon-reload\n--user daemon-reload\n");
+    EXPECT_EQ(Manager.DeleteService("TavrinService"), 1060u);
+}
+
+TEST_F(SystemdUnits, UnitFolderThatCannotBeMadeFailsToOpen) {
+    std::ofstream(Dir.Path() / "file") << "a file, not a folder";
+    Env.Set("XDG_CONFIG_HOME", (Dir.Path() / "file" / "config").string());
+    EXPECT_EQ(Manager.Open(), 3u); // the path cannot be found
+    EXPECT_EQ(Manager.CreateService(Tavrin), 6u);
+}
+
+TEST_F(SystemdUnits, MissingSystemctlOrManagerIsNoFailure) {
+    Env.Set("PATH", (Dir.Path() / "nothing").string());
+    ASSERT_EQ(Manager.Open(), std::nullopt);
+    EXPECT_EQ(Manager.CreateService(Tavrin), std::nullopt);
+    WriteScript(Dir.Path() / "bin" / "systemctl", "#!/bin/sh\nexit 1\n");
+    Env.Set("PATH", (Dir.Path() / "bin").string());
+    EXPECT_EQ(Manager.DeleteService("TavrinService"), std::nullopt);
+}
+
+TEST_F(SystemdUnits, ReloadThatNeverAnswersIsEnded) {
+    const fs::path PidFile = Dir.Path() / "systemctl.pid";
+    WriteScript(Dir.Path() / "bin" / "systemctl",
+                "#!/bin/sh\necho $$ > '" + PidFile.string() + "'\nexec sleep 600\n");
+    ASSERT_EQ(Manager.Open(), std::nullopt);
+    EXPECT_EQ(Manager.CreateService(Tavrin), std::nullopt);
+    const pid_t Reload = std::stoi(ReadFile(PidFile));
+    EXPECT_NE(::kill(Reload, 0), 0) << "the reload still runs";
+}
+
+TEST(SystemdUnitFile, FolderFromXdgConfigHomeElseHome) {
+    TEnvironment Env;
+    Env.Set("HOME", "/home/ana");
+    const struct {
+        std::optional<std::string> ConfigHome;
+        fs::path Expected;
+    } Cases[] = {
+        {"/srv/config", "/srv/config/systemd/user"},
+        {std::nullopt, "/home/ana/.config/systemd/user"},
+        {"", "/home/ana/.config/systemd/user"},
+        {"relative/config", "/home/ana/.config/systemd/user"},
+    };
+    for (const auto& Case : Cases) {
+        Env.Set("XDG_CONFIG_HOME", Case.ConfigHome);
+        EXPECT_EQ(UserUnitFolder(), Case.Expected) << Case.ConfigHome.value_or("(unset)");
+    }
+    Env.Set("XDG_CONFIG_HOME", std::nullopt);
+    Env.Set("HOME", std::nullopt);
+    EXPECT_EQ(UserUnitFolder(), fs::path());
+}
+
+TEST(SystemdUnitFile, ExecStartKeepsThePathOneLiteralWord) {
+    const struct {
+        std::string Path;
+        std::string Expected;
+    } Cases[] = {
+        {"/usr/bin/zozuzizu", "/usr/bin/zozuzizu"},
+        {"/opt/Velantis Zozuzizu/zozuzizu", "\"/opt/Velantis Zozuzizu/zozuzizu\""},
+        {"/opt/100%/zz", "/opt/100%%/zz"},
+        {"/opt/a\"b\\c/zz", "\"/opt/a\\\"b\\\\c/zz\""},
+        {"/opt/it's/zz", "\"/opt/it's/zz\""},
+        {"/opt/tab\there/zz", "\"/opt/tab\\x09here/zz\""},
+        {"/opt/$HOME/zz", "/opt/$HOME/zz"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(ExecStartPath(Case.Path), Case.Expected) << Case.Path;
+}
+
+// systemd's own parser reads the unit back: the executable must be found under the path
+// written, blanks and percent signs included. (Quotes and backslashes systemd refuses in an
+// executable's path however they are written.)
+TEST(SystemdUnitFile, SystemdAcceptsTheUnitOfAnAwkwardPath) {
+    if (std::system("command -v systemd-analyze >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    TTempDir Dir;
+    const fs::path Folder = Dir.Path() / "Velantis Zozuzizu 100%";
+    fs::create_directories(Folder);
+    const fs::path Executable = Folder / "zozuzizu";
+    WriteScript(Executable, "#!/bin/sh\n");
+    const fs::path Unit = Dir.Path() / "TavrinService.service";
+    std::ofstream(Unit) << UnitFileText("Velantis Zozuzizu", Executable.string());
+    const std::string Verify = "systemd-analyze verify --man=no '" + Unit.string() + "' 2>'" +
+                               (Dir.Path() / "verify.err").string() + "'";
+    EXPECT_EQ(std::system(Verify.c_str()), 0) << ReadFile(Dir.Path() / "verify.err");
+}
+
+TEST(SystemdNotify, OneDatagramPerReportWithTheWholeRecord) {
+    const auto Status = [](std::uint32_t State, std::uint32_t CheckPoint, std::uint32_t Accept) {
+        TServiceStatus Record;
+        Record.ServiceType = 0x110;
+        Record.CurrentState = State;
+        Record.ControlsAccepted = Accept;
+        Record.CheckPoint = CheckPoint;
+        Record.WaitHint = 5000;
+        return Record;
+    };
+    const std::string Pending = "EXTEND_TIMEOUT_USEC=5000000\n";
+    const struct {
+        TServiceStatus Record;
+        std::string Expected;
+    } Cases[] = {
+        {Status(1, 0, 7),
+         "STATUS=stopped\nX_STATE=1\nX_CHECKPOINT=0\nX_ACCEPT=7\nX_WAITHINT=5000\n"},
+        {Status(2, 1, 0), Pending + "STATUS=start pending\nX_STATE=2\nX_CHECKPOINT=1\nX_ACCEPT=0\n"
+                                    "X_WAITHINT=5000\n"},
+        {Status(3, 0, 7), "STOPPING=1\n" + Pending +
+                              "STATUS=stop pending\nX_STATE=3\nX_CHECKPOINT=0\nX_ACCEPT=7\n"
+                              "X_WAITHINT=5000\n"},
+        {Status(4, 0, 7),
+         "READY=1\nSTATUS=running\nX_STATE=4\nX_CHECKPOINT=0\nX_ACCEPT=7\nX_WAITHINT=5000\n"},
+        {Status(5, 0, 7), Pending + "STATUS=continue pending\nX_STATE=5\nX_CHECKPOINT=0\n"
+                                    "X_ACCEPT=7\nX_WAITHINT=5000\n"},
+        {Status(6, 0, 7), Pending + "STATUS=pause pending\nX_STATE=6\nX_CHECKPOINT=0\n"
+                                    "X_ACCEPT=7\nX_WAITHINT=5000\n"},
+        {Status(7, 0, 7),
+         "STATUS=paused\nX_STATE=7\nX_CHECKPOINT=0\nX_ACCEPT=7\nX_WAITHINT=5000\n"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(NotifyMessage(Case.Record), Case.Expected) << Case.Record.CurrentState;
+}
+
+TEST(SystemdNotify, SendsToPathAndAbstractSockets) {
+    TTempDir Dir;
+    for (const std::string& Address :
+         {(Dir.Path() / "notify").string(), "@zz-notify-" + std::to_string(::getpid())}) {
+        TNotifySocket Socket(Address);
+        EXPECT_EQ(SendNotify(Address, "READY=1\n"), std::nullopt) << Address;
+        EXPECT_EQ(Socket.Next(), "READY=1\n") << Address;
+    }
+    EXPECT_EQ(SendNotify((Dir.Path() / "nobody").string(), "READY=1\n"), 2u);
+    EXPECT_EQ(SendNotify("relative", "READY=1\n"), 6u);
+}
+
+TEST(SystemdDispatcher, WithoutNotifySocketFailsAtOnceWith1063) {
+    TEnvironment Env;
+    Env.Set("NOTIFY_SOCKET", std::nullopt);
+    TSystemdServiceManager Manager;
+    bool Started = false;
+    EXPECT_EQ(Manager.StartDispatcher({{"TavrinService", [&](const auto&) { Started = true; }}}),
+              1063u);
+    EXPECT_FALSE(Started);
+    EXPECT_EQ(Manager.SetStatus(TServiceStatus{0x110, 1, 7, 0, 0, 0, 5000}), 6u);
+}
+
+// The process's control signals reach the service's handler on the dispatcher's thread, and
+// the dispatcher returns once the service has reported stopped.
+TEST(SystemdDispatcher, SignalsBecomeControlRequestsUntilStoppedIsReported) {
+    BlockServiceSignals();
+    TTempDir Dir;
+    TNotifySocket Socket((Dir.Path() / "notify").string());
+    TEnvironment Env;
+    Env.Set("NOTIFY_SOCKET", Socket.Address());
+    TSystemdServiceManager Manager;
+
+    std::mutex Lock;
+    std::condition_variable Arrived;
+    std::vector<std::uint32_t> Controls;
+    const auto WaitForControls = [&](std::size_t Count) {
+        std::unique_lock Guard(Lock);
+        return Arrived.wait_for(Guard, std::chrono::seconds(30),
+                                [&] { return Controls.size() >= Count; });
+    };
+    TServiceTableEntry Service{"TavrinService", [&](const std::vector<std::string>& Arguments) {
+                                   EXPECT_EQ(Arguments, std::vector<std::string>{"TavrinService"});
+                                   Manager.RegisterControlHandler("TavrinService",
+                                                                  [&](std::uint32_t Code) {
+                                                                      std::lock_guard Guard(Lock);
+                                                                      Controls.push_back(Code);
+                                                                      Arrived.notify_all();
+                                                                  });
+                                   Manager.SetStatus(TServiceStatus{0x110, 4, 7, 0, 0, 0, 5000});
+                                   WaitForControls(5);
+                                   Manager.SetStatus(TServiceStatus{0x110, 1, 7, 0, 0, 0, 5000});
+                               }};
+    TServiceError Result = 0;
+    std::thread Dispatcher([&] { Result = Manager.StartDispatcher({Service}); });
+    ASSERT_EQ(StateOf(Socket.Next().value_or("")), "4/0");
+
+    const int Signals[] = {SIGUSR1, SIGUSR2, SIGHUP, SIGPWR, SIGTERM};
+    for (std::size_t Index = 0; Index < std::size(Signals); ++Index) {
+        ::kill(::getpid(), Signals[Index]);
+        ASSERT_TRUE(WaitForControls(Index + 1)) << Signals[Index];
+    }
+    Dispatcher.join();
+    EXPECT_EQ(Result, std::nullopt);
+    EXPECT_EQ(Controls, (std::vector<std::uint32_t>{2, 3, 4, 5, 1}));
+    EXPECT_EQ(StateOf(Socket.Next().value_or("")), "1/0");
+    EXPECT_EQ(Manager.RegisterControlHandler("OtherService", {}), 1060u);
+}

@@ -1,0 +1,94 @@
+// zozuzizu: the notifier. Start-up creates the service object, "Today's Alerts" and the
+// settings dialog (whose creation runs the start-up chain), then hands over to the service
+// host, which runs the message loop until the service is stopped; the exit path follows.
+
+#include "alerts/AlertsQueue.h"
+#include "alerts/CheckForAlerts.h"
+#include "platform/LocalClock.h"
+#include "platform/SoundPlayer.h"
+#include "platform/SystemdServiceManager.h"
+#include "platform/SystemdSignals.h"
+#include "settings/Paths.h"
+#include "settings/SettingsForm.h"
+#include "shell/Application.h"
+#include "shell/DesktopAnnouncer.h"
+#include "shell/ErrorBoxText.h"
+#include "shell/MessageBoxes.h"
+#include "shell/ServiceHost.h"
+#include "shell/StartupChain.h"
+#include "shell/TavrinService.h"
+#include "ui/AlertsForm.h"
+#include "ui/NotificationPorts.h"
+
+#include <QMetaObject>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace zz;
+
+namespace {
+
+std::string ExecutablePath() {
+    std::error_code Error;
+    const std::filesystem::path Path = std::filesystem::read_symlink("/proc/self/exe", Error);
+    return Error ? std::string() : Path.string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Control requests arrive as signals, which only the host's own thread may take; every
+    // thread started from here on inherits the mask.
+    BlockServiceSignals();
+    ChooseWindowSystem();
+    TApplication App(argc, argv);
+
+    const std::string ExePath = ExecutablePath();
+    const std::string ExeFileName = std::filesystem::path(ExePath).filename().string();
+    TSystemdServiceManager Manager;
+    TServiceHost Host(
+        Manager,
+        {[&App] { App.exec(); },
+         [&App] { QMetaObject::invokeMethod(&App, &QCoreApplication::quit, Qt::QueuedConnection); },
+         ShowMessageBox},
+        ExeFileName, ExePath);
+    App.LogError = [&Host](std::string_view Message) { Host.LogError(Message); };
+
+    auto* Service = new TTavrinService;
+    AnalyzeThread = nullptr;
+    AlertsQueue.SetLength(0);
+    InitPaths();
+
+    auto* AlertsForm =
+        new TAlertsForm(Service->imgList, [&Host] { Host.SetState(TServiceState::Stopped); });
+    TDesktopAnnouncer Announcer(*Service, *AlertsForm);
+    TCanberraSoundPlayer Sound;
+    TLocalClock Clock;
+    SetNotificationPorts(
+        {&Announcer, &AlertsForm->CheckTimer, &AlertsForm->SchedulerTimer, &Sound, &Clock});
+
+    auto* SettingsForm = new TSettingsForm([&ExePath] {
+        RunStartupChain([&ExePath](const std::string& Message) {
+            ShowMessageBox(ApplicationTitle(ExePath), WithFullStop(Message), true);
+        });
+    });
+
+    std::vector<std::string> Arguments(argv + 1, argv + argc);
+    Host.Run(Arguments);
+
+    // The exit path. A worker still running is not waited for: the process ends right after
+    // the last save and the tray icon's removal, before anything could run behind them.
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        Window->hide();
+    delete SettingsForm;
+    delete AlertsForm;
+    Announcer.DestroyPopups();
+    SetNotificationPorts({});
+    delete Service;
+    std::fflush(nullptr);
+    ::_exit(0);
+}

@@ -1,0 +1,88 @@
+#include "NotifierFolder.h"
+
+#include "alerts/AlertsQueue.h"
+#include "alerts/QueueFile.h"
+#include "platform/LocalDate.h"
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace zz::e2e {
+
+namespace fs = std::filesystem;
+
+TNotifierFolder::TNotifierFolder(const std::string& Settings) {
+    std::string Template = (fs::temp_directory_path() / "zz-notifier-XXXXXX").string();
+    if (!::mkdtemp(Template.data()))
+        throw std::runtime_error("mkdtemp failed");
+    Folder = Template;
+    fs::copy_file(ZZ_NOTIFIER_EXE, Executable());
+    fs::create_directory(Folder / "Temp");
+    fs::create_directory(ConfigHome());
+    fs::create_directory(Folder / "run");
+    fs::permissions(Folder / "run", fs::perms::owner_all);
+    std::ofstream(Folder / "settings.ini") << Settings;
+    std::ofstream(Folder / "asound.conf") << "pcm.!default { type file slave.pcm \"null\" file \""
+                                          << PlayedSound().string() << "\" format \"wav\" }\n";
+}
+
+TNotifierFolder::~TNotifierFolder() {
+    std::error_code Ignored;
+    fs::remove_all(Folder, Ignored);
+}
+
+TEnvironment TNotifierFolder::Environment() const {
+    TEnvironment Env = CurrentEnvironment();
+    for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NOTIFY_SOCKET",
+                             "DBUS_SESSION_BUS_ADDRESS", "ZOZUZIZU_JOURNAL_SOCKET"})
+        Env.erase(Name);
+    Env["XDG_CONFIG_HOME"] = ConfigHome().string();
+    Env["XDG_RUNTIME_DIR"] = (Folder / "run").string();
+    Env["ZOZUZIZU_SYSLOG_SOCKET"] = Log.Path();
+    Env["CANBERRA_DRIVER"] = "alsa";
+    Env["ALSA_CONFIG_PATH"] = "/usr/share/alsa/alsa.conf:" + (Folder / "asound.conf").string();
+    return Env;
+}
+
+fs::path TNotifierFolder::QueueFile() const {
+    const std::chrono::year_month_day Today = LocalToday();
+    return Folder / "Temp" /
+           (std::to_string(static_cast<int>(Today.year())) + "-" +
+            std::to_string(static_cast<unsigned>(Today.month())) + "-" +
+            std::to_string(static_cast<unsigned>(Today.day())) + ".tmp");
+}
+
+void TNotifierFolder::WriteQueue(const std::vector<TAlertItem>& Records) const {
+    std::ofstream File(QueueFile(), std::ios::binary);
+    File.write(reinterpret_cast<const char*>(Records.data()),
+               static_cast<std::streamsize>(Records.size() * sizeof(TAlertItem)));
+}
+
+std::vector<TAlertItem> TNotifierFolder::ReadQueue() const {
+    TAlertsQueue Queue;
+    ReadQueueFile(QueueFile().string(), Queue);
+    return std::vector<TAlertItem>(Queue.begin(), Queue.end());
+}
+
+TAlertItem MakeRecord(const std::string& Title, std::uint8_t Alert, std::uint32_t ID,
+                      std::uint8_t IsVirus, std::uint8_t Shown) {
+    TAlertItem Item{};
+    SetTitle(Item, Title);
+    Item.Alert = Alert;
+    Item.ID = ID;
+    Item.IsVirus = IsVirus;
+    Item.Shown = Shown;
+    return Item;
+}
+
+std::string SettingsText(bool AlertUser, int PopupTimeout, bool PlaySound,
+                         const std::string& SoundFile) {
+    return "[Alerts]\naoWinXP=1\naoWormsFixes=1\n\n[Sounds]\nPlaySound=" +
+           std::string(PlaySound ? "1" : "0") + "\nSoundFile=" + SoundFile +
+           "\n\n[Interval]\nIntervalType=0\n\n[AlertMethod]\nAlertUser=" +
+           std::string(AlertUser ? "1" : "0") + "\nPopupTimeout=" + std::to_string(PopupTimeout) +
+           "\n\n[Management]\nFirstRun=1\n";
+}
+
+} // namespace zz::e2e

@@ -1,0 +1,169 @@
+// The notifier as a service: its status reports, control requests by signal, a start
+// outside the service manager, and install and uninstall runs.
+#include "E2EFixture.h"
+
+#include "FeedProcess.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+using namespace zz;
+using namespace zz::e2e;
+
+namespace {
+
+const std::string DefaultSettings = SettingsText(false, 10, false);
+
+struct TExpected {
+    std::string State;
+    std::string CheckPoint;
+};
+
+class ServiceE2E : public TNotifierTest {
+protected:
+    void ExpectReports(const std::vector<TExpected>& Expected) {
+        for (const TExpected& Step : Expected) {
+            const TReport Report = NextReport(Notify);
+            ASSERT_FALSE(Report.empty()) << "no report where " << Step.State << " was due";
+            EXPECT_EQ(Report.at("STATUS"), Step.State);
+            EXPECT_EQ(Report.at("X_CHECKPOINT"), Step.CheckPoint) << Step.State;
+            EXPECT_EQ(Report.at("X_WAITHINT"), "5000");
+            EXPECT_EQ(Report.at("X_ACCEPT"), Step.State == "start pending" ? "0" : "7");
+            const bool Pending = Step.State.ends_with("pending");
+            EXPECT_EQ(Report.count("EXTEND_TIMEOUT_USEC"), Pending ? 1u : 0u) << Step.State;
+            EXPECT_EQ(Report.count("READY"), Step.State == "running" ? 1u : 0u);
+            EXPECT_EQ(Report.count("STOPPING"), Step.State == "stop pending" ? 1u : 0u);
+        }
+    }
+
+    std::string ClosedTds() { return std::to_string(ClosedPort()); }
+};
+
+} // namespace
+
+TEST_F(ServiceE2E, ReportsItsStartAndEveryControlRequestAndEndsOnStopOrShutdown) {
+    for (const int EndSignal : {SIGTERM, SIGPWR}) {
+        SCOPED_TRACE(EndSignal);
+        TNotifierFolder Folder(DefaultSettings);
+        Start(Folder, true, {{"TDSPORT", ClosedTds()}});
+        ExpectReports({{"start pending", "0"}, {"start pending", "1"}, {"running", "0"}});
+        Notifier->Signal(SIGUSR1);
+        ExpectReports({{"pause pending", "0"}, {"paused", "0"}});
+        Notifier->Signal(SIGUSR2);
+        ExpectReports({{"continue pending", "0"}, {"running", "0"}});
+        Notifier->Signal(SIGHUP);
+        ExpectReports({{"running", "0"}});
+        Notifier->Signal(EndSignal);
+        ExpectReports({{"stop pending", "0"}, {"stopped", "0"}});
+        EXPECT_EQ(ExitCode(), 0);
+        EXPECT_TRUE(NoSanitizerReport(Errors(Folder))) << Errors(Folder);
+    }
+}
+
+TEST_F(ServiceE2E, StartedOutsideTheServiceManagerEndsLogsTheRefusalAndKeepsTheQueue) {
+    TNotifierFolder Folder(DefaultSettings);
+    const std::vector<TAlertItem> Queue = {MakeRecord("Kept update", 2, 7, 0, 1),
+                                           MakeRecord("Kept virus", 4, 9, 1, 0)};
+    Folder.WriteQueue(Queue);
+    Start(Folder, false, {{"TDSPORT", ClosedTds()}});
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_NE(Errors(Folder).find("systemctl --user start TavrinService"), std::string::npos)
+        << Errors(Folder);
+
+    bool Logged = false;
+    for (const std::string& Entry : LogEntries(Folder.Log))
+        Logged |= Entry.find("zozuzizu") != std::string::npos &&
+                  Entry.find("The service process could not connect to the service "
+                             "controller.") != std::string::npos;
+    EXPECT_TRUE(Logged) << "no entry for error 1063 under the executable's name";
+
+    const std::vector<TAlertItem> Saved = Folder.ReadQueue();
+    ASSERT_EQ(Saved.size(), Queue.size());
+    for (std::size_t i = 0; i < Queue.size(); ++i)
+        EXPECT_EQ(std::memcmp(&Saved[i], &Queue[i], sizeof(TAlertItem)), 0) << i;
+}
+
+namespace {
+
+// One run of the notifier with switches and no display at all, as from a terminal.
+struct TSwitchRun {
+    std::vector<std::string> Switches;
+    std::string Stderr; // what the boxes print, exactly
+};
+
+std::string FileText(const std::filesystem::path& Path) {
+    std::ifstream File(Path);
+    std::stringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+} // namespace
+
+TEST_F(ServiceE2E, InstallAndUninstallRunsWithoutADisplay) {
+    const std::string Installed = "Information: Service installed successfully\n";
+    const std::string Uninstalled = "Information: Service uninstalled successfully\n";
+    const std::string Exists = "Error: Service \"Velantis Zozuzizu\" failed to install with "
+                               "error: \"System Error.  Code: 1073.\r\nThe specified service "
+                               "already exists.\"\n";
+    const std::string Missing = "Error: Service \"Velantis Zozuzizu\" failed to uninstall with "
+                                "error: \"System Error.  Code: 1060.\r\nThe specified service "
+                                "does not exist as an installed service.\"\n";
+    TNotifierFolder Folder(DefaultSettings);
+    const std::filesystem::path Units = Folder.ConfigHome() / "systemd" / "user";
+    const std::filesystem::path Unit = Units / "TavrinService.service";
+    const std::filesystem::path Link =
+        Units / "graphical-session.target.wants" / "TavrinService.service";
+    const TSwitchRun Runs[] = {
+        {{"/INSTALL"}, Installed},
+        {{"-install"}, Exists},
+        {{"/Install", "/SILENT"}, Exists},    // a failure box shows even when silent
+        {{"-UNINSTALL", "/install"}, Exists}, // install wins
+        {{"/uninstall", "-silent"}, ""},
+        {{"-Uninstall"}, Missing},
+        {{"/install", "/silent"}, ""},
+        {{"/UNINSTALL"}, Uninstalled},
+    };
+    TEnvironment Env = Folder.Environment();
+    Env["TDSPORT"] = ClosedTds();
+    for (const TSwitchRun& Run : Runs) {
+        std::vector<std::string> Arguments{Folder.Executable()};
+        Arguments.insert(Arguments.end(), Run.Switches.begin(), Run.Switches.end());
+        SCOPED_TRACE(Arguments.back());
+        std::filesystem::remove(Folder.Path() / "stderr.txt");
+        TChildProcess Child(Arguments, Env, "", (Folder.Path() / "stderr.txt").string());
+        const std::optional<int> Status = Child.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(Status && WIFEXITED(*Status)) << "the run did not end";
+        EXPECT_EQ(WEXITSTATUS(*Status), 0);
+        EXPECT_EQ(FileText(Folder.Path() / "stderr.txt"), Run.Stderr);
+        if (Run.Stderr == Installed) {
+            const std::string Text = FileText(Unit);
+            EXPECT_NE(Text.find("Description=Velantis Zozuzizu\n"), std::string::npos) << Text;
+            EXPECT_NE(Text.find("Type=notify\n"), std::string::npos) << Text;
+            EXPECT_NE(Text.find("ExecStart=" + Folder.Executable() + "\n"), std::string::npos)
+                << Text;
+            EXPECT_NE(Text.find("WantedBy=graphical-session.target\n"), std::string::npos) << Text;
+            EXPECT_EQ(std::filesystem::canonical(Link), std::filesystem::canonical(Unit));
+        }
+        if (Run.Stderr == Uninstalled) {
+            EXPECT_FALSE(std::filesystem::exists(Unit));
+            EXPECT_FALSE(std::filesystem::is_symlink(Link));
+        }
+    }
+}
+
+TEST_F(ServiceE2E, ASilentInstallOnADisplayShowsNoBoxAndEnds) {
+    TNotifierFolder Folder(DefaultSettings);
+    TEnvironment Env = SharedSession().Environment(Folder.Environment());
+    Env["TDSPORT"] = ClosedTds();
+    TChildProcess Child({Folder.Executable(), "/INSTALL", "/SILENT"}, Env);
+    const std::optional<int> Status = Child.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(Status && WIFEXITED(*Status)) << "a box is waiting for a click";
+    EXPECT_EQ(WEXITSTATUS(*Status), 0);
+    EXPECT_TRUE(std::filesystem::exists(Folder.ConfigHome() / "systemd" / "user" /
+                                        "TavrinService.service"));
+}

@@ -1,0 +1,31 @@
+// An X server of the test's own (Xvfb on a display number it picks itself) with a tray host
+// (trayer) at the bottom right, as a desktop without a window manager has them.
+#pragma once
+
+#include "ChildProcess.h"
+
+#include <memory>
+#include <string>
+
+namespace zz::e2e {
+
+class TXSession {
+public:
+    TXSession();
+    ~TXSession();
+
+    // ":N", the value of DISPLAY for programs on this server.
+    const std::string& Display() const { return DisplayName; }
+    // The environment with DISPLAY set to this server.
+    TEnvironment Environment(TEnvironment Base) const;
+
+private:
+    std::string DisplayName;
+    std::unique_ptr<TChildProcess> Server;
+    std::unique_ptr<TChildProcess> Tray;
+};
+
+// Names of the visible top-level windows of the given size, as xwininfo lists them.
+std::vector<std::string> VisibleWindows(const TXSession& Session, int Width, int Height);
+
+} // namespace zz::e2e

@@ -3,7 +3,7 @@
 namespace zz {
 
 TSettingsForm::TSettingsForm(const std::function<void()>& FormCreate)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+    : QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("Settings for Velantis Zozuzizu"));
     setFixedSize(545, 358);

@@ -11,10 +11,11 @@
 
 namespace zz {
 
+// A tool window, so that it has no task-bar entry.
 TAlertsForm::TAlertsForm(const std::array<QIcon, 4>& Images,
                          std::function<void()> SetServiceStopped)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                           Qt::WindowTitleHint),
+    : QWidget(nullptr,
+              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       CheckTimer([] { CheckTimerTimer(); }, 1000),
       SchedulerTimer([] { SchedulerTimerTimer(); }, 1000), Images(Images),
       SetServiceStopped(std::move(SetServiceStopped)), AlertsList(new QListWidget(this)) {

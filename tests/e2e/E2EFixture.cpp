@@ -11,8 +11,10 @@ TXSession& SharedSession() {
     return Session;
 }
 
-void TNotifierTest::Start(TNotifierFolder& Folder, bool AsService, TEnvironment Extra) {
-    TEnvironment Env = SharedSession().Environment(Folder.Environment());
+void TNotifierTest::Start(TNotifierFolder& Folder, bool AsService, TEnvironment Extra,
+                          bool OnDisplay) {
+    TEnvironment Env =
+        OnDisplay ? SharedSession().Environment(Folder.Environment()) : Folder.Environment();
     if (AsService)
         Env["NOTIFY_SOCKET"] = Notify.Path();
     for (auto& [Name, Value] : Extra)

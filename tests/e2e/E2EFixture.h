@@ -21,8 +21,10 @@ TXSession& SharedSession();
 
 class TNotifierTest : public testing::Test {
 protected:
-    // Starts the notifier on the shared display; with AsService, under the test's notify socket.
-    void Start(TNotifierFolder& Folder, bool AsService, TEnvironment Extra = {});
+    // Starts the notifier on the shared display (or with no display at all); with AsService,
+    // under the test's notify socket.
+    void Start(TNotifierFolder& Folder, bool AsService, TEnvironment Extra = {},
+               bool OnDisplay = true);
     // Waits for the notifier's end and returns its exit code (-1: killed or still running).
     int ExitCode(std::chrono::milliseconds Timeout = std::chrono::seconds(30));
     // What the notifier wrote to stderr.

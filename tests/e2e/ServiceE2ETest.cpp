@@ -167,3 +167,45 @@ TEST_F(ServiceE2E, ASilentInstallOnADisplayShowsNoBoxAndEnds) {
     EXPECT_TRUE(std::filesystem::exists(Folder.ConfigHome() / "systemd" / "user" /
                                         "TavrinService.service"));
 }
+
+TEST_F(ServiceE2E, AStartUpErrorShowsItsBoxAndStartUpGoesOn) {
+    TNotifierFolder Folder("[Management]\nFirstRun=0\n");
+    const std::filesystem::path Settings = Folder.Path() / "settings.ini";
+    std::filesystem::permissions(Settings, std::filesystem::perms::owner_read);
+    Start(Folder, false, {{"TDSPORT", ClosedTds()}}, false);
+    EXPECT_EQ(ExitCode(), 0);
+    const std::string Text = Errors(Folder);
+    EXPECT_NE(Text.find("zozuzizu: Unable to write to " + Settings.string() + ".\n"),
+              std::string::npos)
+        << Text;
+    // The host ran after the box: started outside the service manager, it said so.
+    EXPECT_NE(Text.find("systemctl --user start TavrinService"), std::string::npos) << Text;
+}
+
+TEST_F(ServiceE2E, ItsIconSitsInTheTray) {
+    TNotifierFolder Folder(DefaultSettings);
+    Start(Folder, true, {{"TDSPORT", ClosedTds()}});
+    WaitUntilRunning();
+    const TEnvironment Env = SharedSession().Environment(CurrentEnvironment());
+    bool Embedded = false;
+    WaitFor(
+        [&] {
+            const std::string Windows =
+                RunToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--classname", "zozuzizu"},
+                         Env, std::chrono::seconds(10));
+            std::istringstream Ids(Windows);
+            for (std::string Id; std::getline(Ids, Id);) {
+                const std::string Geometry =
+                    RunToEnd({"/usr/bin/xdotool", "getwindowgeometry", "--shell", Id}, Env,
+                             std::chrono::seconds(10));
+                // trayer's panel is 24 pixels high at the bottom of the 800-pixel screen.
+                Embedded |= Geometry.find("HEIGHT=22") != std::string::npos &&
+                            Geometry.find("Y=777") != std::string::npos;
+            }
+            return Embedded;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(Embedded) << "no 22-pixel icon of the notifier in trayer's panel";
+    Notifier->Signal(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
+}

@@ -3,85 +3,80 @@
 #include <canberra.h>
 
 #include <condition_variable>
-#include <cstdint>
-#include <memory>
 #include <mutex>
 
 namespace zz {
+
+// Between Play and libcanberra's finish callback. The callback runs on a thread of libcanberra
+// and may come late, or twice for one sound (at its end and when it is stopped): only the first
+// call for the sound being waited for counts.
+struct TCanberraSoundPlayer::TPlayWait {
+    std::mutex Lock;
+    std::condition_variable Finished;
+    std::uint32_t Awaited = 0;
+    bool Done = false;
+    int Error = CA_SUCCESS;
+};
 
 namespace {
 
 // The sound system's default sound, played when neither a theme event nor a file matches.
 constexpr const char* DefaultSoundEvent = "bell";
 
-// Shared between the waiting caller and libcanberra's finish callback, which runs on a thread
-// of libcanberra and may come after the caller gave up waiting.
-struct TPlayState {
-    std::mutex Lock;
-    std::condition_variable Finished;
-    bool Done = false;
-    int Error = CA_SUCCESS;
-};
-
-void OnFinished(ca_context*, std::uint32_t, int Error, void* UserData) {
-    const std::unique_ptr<std::shared_ptr<TPlayState>> Owned(
-        static_cast<std::shared_ptr<TPlayState>*>(UserData));
-    TPlayState& State = **Owned;
-    {
-        const std::lock_guard<std::mutex> Guard(State.Lock);
-        State.Done = true;
-        State.Error = Error;
-    }
-    State.Finished.notify_all();
-}
-
 } // namespace
 
-TCanberraSoundPlayer::TCanberraSoundPlayer() {
-    if (ca_context_create(&Context) != CA_SUCCESS)
-        Context = nullptr;
+void TCanberraSoundPlayer::OnFinished(ca_context*, std::uint32_t Id, int Error, void* UserData) {
+    auto& Wait = *static_cast<TPlayWait*>(UserData);
+    const std::lock_guard<std::mutex> Guard(Wait.Lock);
+    if (Id != Wait.Awaited || Wait.Done)
+        return;
+    Wait.Done = true;
+    Wait.Error = Error;
+    Wait.Finished.notify_all();
 }
 
-TCanberraSoundPlayer::~TCanberraSoundPlayer() {
-    if (Context)
-        ca_context_destroy(Context);
+TCanberraSoundPlayer::TCanberraSoundPlayer() : Wait(new TPlayWait) {
+    if (ca_context_create(&Context) != CA_SUCCESS)
+        Context = nullptr;
 }
 
 void TCanberraSoundPlayer::Play(const std::string& Sound) {
     if (!Context)
         return;
-    const int Result = PlayProperty(CA_PROP_EVENT_ID, Sound);
-    if (Result == CA_SUCCESS || Result == CA_ERROR_CANCELED)
-        return;
-    if (PlayProperty(CA_PROP_MEDIA_FILENAME, Sound) == CA_ERROR_CANCELED)
-        return;
-    PlayProperty(CA_PROP_EVENT_ID, DefaultSoundEvent);
+    int Result = PlayToEnd(Sound, nullptr);
+    if (Result != CA_SUCCESS && Result != CA_ERROR_CANCELED)
+        Result = PlayToEnd(Sound, Sound.c_str());
+    if (Result != CA_SUCCESS && Result != CA_ERROR_CANCELED)
+        PlayToEnd(DefaultSoundEvent, nullptr);
 }
 
-int TCanberraSoundPlayer::PlayProperty(const char* Key, const std::string& Value) {
-    // One id per play, so that a sound that overran its time can be stopped alone.
-    const std::uint32_t Id = ++LastId;
-
+int TCanberraSoundPlayer::PlayToEnd(const std::string& EventId, const char* FileName) {
     ca_proplist* Properties = nullptr;
     if (ca_proplist_create(&Properties) != CA_SUCCESS)
         return CA_ERROR_OOM;
-    ca_proplist_sets(Properties, Key, Value.c_str());
+    // libcanberra wants an event id with every sound; a file name, when given, is played instead.
+    ca_proplist_sets(Properties, CA_PROP_EVENT_ID, EventId.c_str());
+    if (FileName)
+        ca_proplist_sets(Properties, CA_PROP_MEDIA_FILENAME, FileName);
     ca_proplist_sets(Properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
 
-    auto State = std::make_shared<TPlayState>();
-    // The callback owns one reference: libcanberra calls it exactly once for a play it accepted.
-    auto* CallbackRef = new std::shared_ptr<TPlayState>(State);
-    const int Started = ca_context_play_full(Context, Id, Properties, OnFinished, CallbackRef);
-    ca_proplist_destroy(Properties);
-    if (Started != CA_SUCCESS) {
-        delete CallbackRef;
-        return Started;
+    // One id per sound, so that a late callback of an earlier sound is told apart.
+    const std::uint32_t Id = ++LastId;
+    {
+        const std::lock_guard<std::mutex> Guard(Wait->Lock);
+        Wait->Awaited = Id;
+        Wait->Done = false;
     }
+    const int Started = ca_context_play_full(Context, Id, Properties, OnFinished, Wait);
+    ca_proplist_destroy(Properties);
+    if (Started != CA_SUCCESS)
+        return Started;
 
-    std::unique_lock<std::mutex> Guard(State->Lock);
-    if (State->Finished.wait_for(Guard, MaxPlayTime, [&] { return State->Done; }))
-        return State->Error;
+    std::unique_lock<std::mutex> Guard(Wait->Lock);
+    if (Wait->Finished.wait_for(Guard, MaxPlayTime, [this] { return Wait->Done; }))
+        return Wait->Error;
     Guard.unlock();
+    // Not under the lock: libcanberra may call back from inside the cancel.
     ca_context_cancel(Context, Id);
     return CA_ERROR_CANCELED;
 }

@@ -81,8 +81,8 @@ void SchedulerTimerTimer() {
         CheckForAlerts(false);
     if (Schedule.Daily) {
         const bool Due = Now.Hour == Schedule.DailyHour && Now.Minute == Schedule.DailyMinute;
-        if (Due || SkippedSince(DailyMinute(Schedule.DailyHour, Schedule.DailyMinute), Previous,
-                                NowMinute))
+        const auto Scheduled = DailyMinute(Schedule.DailyHour, Schedule.DailyMinute);
+        if (Due || SkippedSince(Scheduled, Previous, NowMinute))
             CheckForAlerts(false);
     }
     if (Schedule.Weekly) {

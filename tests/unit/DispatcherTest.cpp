@@ -24,7 +24,8 @@ using TLines = std::vector<std::string>;
 class DispatcherTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetNotificationPorts({&Announcer, &CheckTimer, nullptr, &Announcer, nullptr});
+        SetNotificationPorts(
+            {.Announcer = &Announcer, .CheckTimer = &CheckTimer, .SoundPlayer = &Announcer});
         AlertsQueue.SetLength(0);
         TodayLevel = 0;
         AlertMethod = {true, 7};

@@ -38,7 +38,7 @@ constexpr year_month_day Monday21 = 2026y / December / 21;
 class SchedulerTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetNotificationPorts({nullptr, nullptr, &SchedulerTimer, nullptr, &Clock});
+        SetNotificationPorts({.SchedulerTimer = &SchedulerTimer, .Clock = &Clock});
         SetAlertsWindow(&Window);
         AlertsQueue.SetLength(0);
         AlertOptions = OptionBit(aoWormsFixes);

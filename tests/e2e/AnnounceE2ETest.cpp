@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <fstream>
 #include <set>
-#include <sys/inotify.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace zz;
@@ -44,35 +42,6 @@ void WriteTone(const std::filesystem::path& Path) {
     File.write(reinterpret_cast<const char*>(Samples.data()), DataSize);
 }
 
-// Counts the sounds played into a folder's sound file: each play writes it anew. Opens are
-// watched too, as inotify merges identical events in a row that were not read yet.
-class TPlayCounter {
-public:
-    explicit TPlayCounter(const std::filesystem::path& Folder)
-        : Handle(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        inotify_add_watch(Handle, Folder.c_str(), IN_OPEN | IN_CLOSE_WRITE);
-    }
-    ~TPlayCounter() { ::close(Handle); }
-
-    int Plays() {
-        alignas(inotify_event) char Buffer[4096];
-        ssize_t Got;
-        while ((Got = ::read(Handle, Buffer, sizeof Buffer)) > 0)
-            for (char* At = Buffer; At < Buffer + Got;) {
-                const auto* Event = reinterpret_cast<const inotify_event*>(At);
-                if ((Event->mask & IN_CLOSE_WRITE) && Event->len &&
-                    std::string(Event->name) == "played.wav")
-                    ++Count;
-                At += sizeof(inotify_event) + Event->len;
-            }
-        return Count;
-    }
-
-private:
-    int Handle;
-    int Count = 0;
-};
-
 class AnnounceE2E : public TNotifierTest {
 protected:
     void SetUp() override {
@@ -92,15 +61,14 @@ TEST_F(AnnounceE2E, ListModeListsEveryNewAlertAfterItsSoundAndSavesThemAnnounced
     WriteTone(Folder.Path() / "tone.wav");
     std::ofstream(Folder.Path() / "settings.ini")
         << SettingsText(false, 10, true, (Folder.Path() / "tone.wav").string());
-    TPlayCounter Sounds(Folder.Path());
     Start(Folder, true);
     WaitUntilRunning();
-    // The three records are listed in one tick, so once their sounds were heard a stop
-    // can only come after all of them.
-    EXPECT_TRUE(WaitFor([&] { return Sounds.Plays() >= 3; }, std::chrono::seconds(30)))
-        << "sounds played: " << Sounds.Plays();
+    // The three records are listed in one tick, each after its sound.
+    EXPECT_TRUE(WaitFor([&] { return Folder.Plays() == 3; }, std::chrono::seconds(30)))
+        << "sounds played: " << Folder.Plays();
     Notifier->Signal(SIGTERM);
     EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(Folder.Plays(), 3);
 
     const std::vector<TAlertItem> Saved = Folder.ReadQueue();
     ASSERT_EQ(Saved.size(), 3u);

@@ -23,8 +23,11 @@ TNotifierFolder::TNotifierFolder(const std::string& Settings) {
     fs::create_directory(Folder / "run");
     fs::permissions(Folder / "run", fs::perms::owner_all);
     std::ofstream(Folder / "settings.ini") << Settings;
-    std::ofstream(Folder / "asound.conf") << "pcm.!default { type file slave.pcm \"null\" file \""
-                                          << PlayedSound().string() << "\" format \"wav\" }\n";
+    // ALSA's file plugin pipes each sound into a command of its own, which notes the play
+    // when the sound's stream is closed.
+    std::ofstream(Folder / "asound.conf")
+        << "pcm.!default { type file slave.pcm \"null\" format \"wav\" file \"|cat > /dev/null; "
+        << "echo play >> " << (Folder / "plays.txt").string() << "\" }\n";
 }
 
 TNotifierFolder::~TNotifierFolder() {
@@ -43,6 +46,14 @@ TEnvironment TNotifierFolder::Environment() const {
     Env["CANBERRA_DRIVER"] = "alsa";
     Env["ALSA_CONFIG_PATH"] = "/usr/share/alsa/alsa.conf:" + (Folder / "asound.conf").string();
     return Env;
+}
+
+int TNotifierFolder::Plays() const {
+    std::ifstream File(Folder / "plays.txt");
+    int Count = 0;
+    for (std::string Line; std::getline(File, Line);)
+        ++Count;
+    return Count;
 }
 
 fs::path TNotifierFolder::QueueFile() const {

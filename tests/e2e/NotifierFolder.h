@@ -23,8 +23,8 @@ public:
     const std::filesystem::path& Path() const { return Folder; }
     std::string Executable() const { return (Folder / "zozuzizu").string(); }
     std::filesystem::path ConfigHome() const { return Folder / "config"; }
-    // Where each played sound is written, rewritten by every play.
-    std::filesystem::path PlayedSound() const { return Folder / "played.wav"; }
+    // How many sounds the notifier has played to their end so far.
+    int Plays() const;
 
     // The environment of a run: no display and no notify socket unless added.
     TEnvironment Environment() const;

@@ -158,3 +158,33 @@ TEST_F(WindowsTest, APopupDestroyedAtExitPostsNothing) {
     EXPECT_EQ(Sink.Closes, 0);
     SetAlertsWindow(nullptr);
 }
+
+TEST(Application, TheWindowSystemIsChosenFromTheSessionUnlessTheUserChoseOne) {
+    const struct {
+        const char* Display;
+        const char* Wayland;
+        const char* Chosen;   // QT_QPA_PLATFORM before
+        const char* Platform; // and after
+    } Cases[] = {
+        {":1", "wayland-0", nullptr, "xcb"},       // XWayland, to place the popups
+        {nullptr, "wayland-0", nullptr, nullptr},  // Wayland alone: Qt's own choice
+        {":1", nullptr, nullptr, nullptr},         // X11: Qt's own choice
+        {nullptr, nullptr, nullptr, "offscreen"},  // a terminal without any display
+        {":1", "wayland-0", "wayland", "wayland"}, // the user's choice stands
+    };
+    const QByteArray Saved[] = {qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
+                                qgetenv("QT_QPA_PLATFORM")};
+    const char* Names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    for (const auto& Case : Cases) {
+        const char* Values[] = {Case.Display, Case.Wayland, Case.Chosen};
+        for (int i = 0; i < 3; ++i)
+            Values[i] ? qputenv(Names[i], Values[i]) : qunsetenv(Names[i]);
+        ChooseWindowSystem();
+        EXPECT_EQ(qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM")
+                                                               : QByteArray("(unset)"),
+                  Case.Platform ? QByteArray(Case.Platform) : QByteArray("(unset)"))
+            << (Case.Display ? Case.Display : "-") << " " << (Case.Wayland ? Case.Wayland : "-");
+    }
+    for (int i = 0; i < 3; ++i)
+        Saved[i].isNull() ? qunsetenv(Names[i]) : qputenv(Names[i], Saved[i]);
+}

@@ -1,5 +1,7 @@
 #include "alerts/AlertsWindow.h"
 
+#include "platform/ThreadSanitizer.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -28,8 +30,11 @@ QObject* AlertsWindow() {
 void PostToAlertsWindow(QObject* Target, QEvent* Event) {
     std::unique_ptr<QEvent> Owned(Event);
     std::lock_guard Guard(WindowLock);
-    if (Target && Target == Registered)
+    if (Target && Target == Registered) {
+        // Qt's event queue orders this thread's work before the window's handling of the event.
+        HappensBefore(Owned.get());
         QCoreApplication::postEvent(Target, Owned.release());
+    }
 }
 
 } // namespace zz

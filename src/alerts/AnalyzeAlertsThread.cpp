@@ -9,6 +9,7 @@
 #include "platform/OdbcEnvironment.h"
 #include "platform/OdbcFreeTds.h"
 #include "platform/OdbcStatement.h"
+#include "platform/ThreadSanitizer.h"
 #include "platform/ThreadStart.h"
 #include "shell/EventLog.h"
 
@@ -28,19 +29,24 @@ constexpr std::chrono::seconds LoginTimeout{15};
 constexpr std::chrono::seconds QueryTimeout{30};
 constexpr std::uint8_t EventTypeError = 2;
 
-// Runs Routine on the main thread and waits for it; a failure there is raised here.
+// Runs Routine on the main thread and waits for it; a failure there is raised here. The two
+// threads take turns through Qt's blocking call, which ThreadSanitizer is told of.
 void Synchronize(void (*Routine)()) {
     std::exception_ptr Failure;
+    HappensBefore(&Failure);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [&] {
+            HappensAfter(&Failure);
             try {
                 Routine();
             } catch (...) {
                 Failure = std::current_exception();
             }
+            HappensBefore(&Failure);
         },
         Qt::BlockingQueuedConnection);
+    HappensAfter(&Failure);
     if (Failure)
         std::rethrow_exception(Failure);
 }

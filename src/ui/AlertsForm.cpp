@@ -3,6 +3,7 @@
 #include "alerts/AlertsWindow.h"
 #include "alerts/QueueFile.h"
 #include "alerts/WindowMessages.h"
+#include "platform/ThreadSanitizer.h"
 #include "ui/Dispatcher.h"
 #include "ui/Scheduler.h"
 
@@ -45,6 +46,8 @@ void TAlertsForm::StopLabelClick() {
 }
 
 bool TAlertsForm::event(QEvent* Event) {
+    // A completion message comes from a worker's thread (PostToAlertsWindow).
+    HappensAfter(Event);
     if (Event->type() == WM_ALERTSCHECKED) {
         const auto* Message = static_cast<TMessageEvent*>(Event);
         HandleThreadCompletion(Message->WParam, Message->LParam);

@@ -178,7 +178,8 @@ struct TStart {
     double Cpu = 0;
 };
 
-// Waits until the process used no CPU for Quiet and, with a relay, nothing passed it for as
+// Waits until the process used no CPU for Quiet (not a clock tick's worth: a wake-up now and
+// then does not count) and, with a relay, nothing passed it for as
 // long. Returns when the quiet began.
 Clock::time_point WaitQuiet(pid_t Pid, const TTdsRelay* Relay, Clock::duration Quiet,
                             Clock::duration Timeout) {
@@ -251,7 +252,7 @@ TStart StartProgram(const TXSession& Session, const TTdsRelay* Relay) {
     }
     Start.ToQuiet = Millis(WaitQuiet(Pid, Relay, 1s, 60s) - Start.Exec);
     Start.Memory = ProcessMemory(Pid);
-    Start.Cpu = ProcessCpuSeconds(Pid);
+    Start.Cpu = ProcessCpuClockSeconds(Pid);
     return Start;
 }
 
@@ -266,7 +267,7 @@ int Stop(TStart& Start) {
 
 void PrintRange(const char* Name, std::vector<double> Values, const char* Unit) {
     std::sort(Values.begin(), Values.end());
-    std::printf("  %-40s median %8.1f  min %8.1f  max %8.1f %s\n", Name, Values[Values.size() / 2],
+    std::printf("  %-44s median %8.1f  min %8.1f  max %8.1f %s\n", Name, Values[Values.size() / 2],
                 Values.front(), Values.back(), Unit);
 }
 
@@ -328,8 +329,10 @@ bool RunIdle(const TXSession& Session, const TTdsRelay& Relay, int Seconds) {
     const std::size_t Connections = Relay.Connections().size();
     const pid_t NotifierPid = Notifier.Process->Pid();
     const pid_t TrayPid = Tray.Process->Pid();
-    const double NotifierFrom = ProcessCpuSeconds(NotifierPid);
-    const double TrayFrom = ProcessCpuSeconds(TrayPid);
+    const double NotifierFrom = ProcessCpuClockSeconds(NotifierPid);
+    const double TrayFrom = ProcessCpuClockSeconds(TrayPid);
+    const double NotifierStatFrom = ProcessCpuSeconds(NotifierPid);
+    const double TrayStatFrom = ProcessCpuSeconds(TrayPid);
     const Clock::time_point From = Clock::now();
     std::printf("idle side by side for %d s (load average %s)...\n", Seconds,
                 LoadAverage().c_str());
@@ -343,21 +346,25 @@ bool RunIdle(const TXSession& Session, const TTdsRelay& Relay, int Seconds) {
             BeforeCheck = NotifierSample - NotifierFrom;
             CheckAt = Relay.Connections()[Connections].Accepted;
         }
-        NotifierSample = ProcessCpuSeconds(NotifierPid);
+        NotifierSample = ProcessCpuClockSeconds(NotifierPid);
     }
-    const double NotifierCpu = ProcessCpuSeconds(NotifierPid) - NotifierFrom;
-    const double TrayCpu = ProcessCpuSeconds(TrayPid) - TrayFrom;
+    const double NotifierCpu = ProcessCpuClockSeconds(NotifierPid) - NotifierFrom;
+    const double TrayCpu = ProcessCpuClockSeconds(TrayPid) - TrayFrom;
+    const double NotifierStat = ProcessCpuSeconds(NotifierPid) - NotifierStatFrom;
+    const double TrayStat = ProcessCpuSeconds(TrayPid) - TrayStatFrom;
     const TProcessMemory NotifierMemory = ProcessMemory(NotifierPid);
     const TProcessMemory TrayMemory = ProcessMemory(TrayPid);
     const std::size_t Checks = Relay.Connections().size() - Connections;
-    std::printf("zozuzizu idle %d s: CPU %.3f s, connections to the feed %zu; VmRSS %ld KiB, "
-                "VmHWM %ld KiB at the end\n",
-                Seconds, NotifierCpu, Checks, NotifierMemory.RssKiB, NotifierMemory.PeakKiB);
+    std::printf("zozuzizu idle %d s: CPU %.4f s (utime+stime %.2f s), connections to the feed "
+                "%zu; VmRSS %ld KiB, VmHWM %ld KiB at the end\n",
+                Seconds, NotifierCpu, NotifierStat, Checks, NotifierMemory.RssKiB,
+                NotifierMemory.PeakKiB);
     if (BeforeCheck)
-        std::printf("  of which up to the scheduled check %.1f s in: CPU %.3f s (1 s sampling)\n",
+        std::printf("  of which up to the scheduled check %.1f s in: CPU %.4f s (1 s sampling)\n",
                     Millis(CheckAt - From) / 1000, *BeforeCheck);
-    std::printf("zz_minimal_tray idle %d s: CPU %.3f s; VmRSS %ld KiB, VmHWM %ld KiB at the end\n",
-                Seconds, TrayCpu, TrayMemory.RssKiB, TrayMemory.PeakKiB);
+    std::printf("zz_minimal_tray idle %d s: CPU %.4f s (utime+stime %.2f s); VmRSS %ld KiB, "
+                "VmHWM %ld KiB at the end\n",
+                Seconds, TrayCpu, TrayStat, TrayMemory.RssKiB, TrayMemory.PeakKiB);
     std::printf("load average after the idle time: %s\n", LoadAverage().c_str());
     std::fflush(stdout);
     return Stop(Notifier) == 0 && Stop(Tray) == 128 + SIGTERM;
@@ -376,7 +383,7 @@ bool RunListMode(const TXSession& Session, int Alerts) {
     // later: wait for a longer quiet, then once more to see the memory settled.
     const Clock::time_point Quiet = WaitQuiet(Pid, &Relay, 3s, 120s);
     const TProcessMemory Listed = ProcessMemory(Pid);
-    const double Cpu = ProcessCpuSeconds(Pid);
+    const double Cpu = ProcessCpuClockSeconds(Pid);
     std::this_thread::sleep_for(5s);
     const TProcessMemory Later = ProcessMemory(Pid);
     std::size_t Requests = 0;
@@ -390,7 +397,7 @@ bool RunListMode(const TXSession& Session, int Alerts) {
     std::printf("zozuzizu list mode, %d updates: first query %.1f ms after exec, quiet %.1f ms "
                 "after exec (3 s without CPU or traffic), %zu requests\n",
                 Alerts, Start.ToQuery, Millis(Quiet - Start.Exec), Requests);
-    std::printf("  VmRSS %ld KiB, VmHWM %ld KiB when quiet; 5 s later VmRSS %ld KiB; CPU %.2f s\n",
+    std::printf("  VmRSS %ld KiB, VmHWM %ld KiB when quiet; 5 s later VmRSS %ld KiB; CPU %.3f s\n",
                 Listed.RssKiB, Listed.PeakKiB, Later.RssKiB, Cpu);
     std::printf("  saved at the end: %zu records, %zu of them shown; exit status %d\n",
                 Saved.size(), Shown, Status);

@@ -1,5 +1,6 @@
 #include "ProcessFigures.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -47,6 +48,14 @@ double ProcessCpuSeconds(pid_t Pid) {
     unsigned long long User = 0, System = 0;
     Fields >> User >> System;
     return static_cast<double>(User + System) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ProcessCpuClockSeconds(pid_t Pid) {
+    clockid_t Clock{};
+    timespec Time{};
+    if (clock_getcpuclockid(Pid, &Clock) != 0 || clock_gettime(Clock, &Time) != 0)
+        return 0;
+    return static_cast<double>(Time.tv_sec) + static_cast<double>(Time.tv_nsec) / 1e9;
 }
 
 } // namespace zz

@@ -13,7 +13,12 @@ struct TProcessMemory {
 // Zeros when the process is gone.
 TProcessMemory ProcessMemory(pid_t Pid);
 
-// User plus system time so far, in seconds (clock-tick resolution); 0 when the process is gone.
+// User plus system time so far as /proc/PID/stat tells, in seconds at clock-tick resolution;
+// 0 when the process is gone.
 double ProcessCpuSeconds(pid_t Pid);
+
+// The same time to the nanosecond, from the process's CPU-time clock (all its threads, also
+// those that ended); 0 when the process is gone.
+double ProcessCpuClockSeconds(pid_t Pid);
 
 } // namespace zz

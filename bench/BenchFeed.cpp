@@ -1,6 +1,7 @@
 #include "BenchFeed.h"
 
 #include "AlertTitles.h"
+#include "ProcessFigures.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -107,17 +106,7 @@ void TBenchFeed::Serve() {
 }
 
 long TBenchFeed::PeakMemoryKiB() const {
-    std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
-    std::string Key;
-    while (Status >> Key) {
-        if (Key == "VmHWM:") {
-            long KiB = 0;
-            Status >> KiB;
-            return KiB;
-        }
-        Status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return 0;
+    return ProcessMemory(Pid).PeakKiB;
 }
 
 TChildResult TBenchFeed::Stop() {

@@ -1,0 +1,24 @@
+// What /proc tells about a running process: its memory and the CPU time of all its threads.
+#pragma once
+
+#include <sys/types.h>
+
+namespace zz {
+
+struct TProcessMemory {
+    long RssKiB = 0;  // VmRSS
+    long PeakKiB = 0; // VmHWM
+};
+
+// Zeros when the process is gone.
+TProcessMemory ProcessMemory(pid_t Pid);
+
+// User plus system time so far as /proc/PID/stat tells, in seconds at clock-tick resolution;
+// 0 when the process is gone.
+double ProcessCpuSeconds(pid_t Pid);
+
+// The same time to the nanosecond, from the process's CPU-time clock (all its threads, also
+// those that ended); 0 when the process is gone.
+double ProcessCpuClockSeconds(pid_t Pid);
+
+} // namespace zz

@@ -19,6 +19,7 @@ static_assert(DBPassword.size() == 13, "the database password has 13 characters"
 inline constexpr std::string_view WebServer = ZZ_WEB_SERVER;
 inline constexpr std::string_view UpdateDetailsURL = ZZ_WEB_SERVER "/update_details.asp?id=";
 inline constexpr std::string_view VirusDetailsURL = ZZ_WEB_SERVER "/virus_details.asp?id=";
+inline constexpr std::string_view UpdatesListURL = ZZ_WEB_SERVER "/updates_list.asp";
 #undef ZZ_WEB_SERVER
 
 // Event source of the system's own log entries; also the service's display name.

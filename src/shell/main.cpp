@@ -11,6 +11,7 @@
 #include "settings/Paths.h"
 #include "settings/SettingsForm.h"
 #include "shell/Application.h"
+#include "shell/Artwork.h"
 #include "shell/DesktopAnnouncer.h"
 #include "shell/ErrorBoxText.h"
 #include "shell/MessageBoxes.h"
@@ -58,20 +59,28 @@ int main(int argc, char** argv) {
         ExeFileName, ExePath);
     App.LogError = [&Host](std::string_view Message) { Host.LogError(Message); };
 
+    QApplication::setWindowIcon(ApplicationIcon());
     auto* Service = new TTavrinService;
     AnalyzeThread = nullptr;
     AlertsQueue.SetLength(0);
     InitPaths();
 
+    // The settings dialog comes after "Today's Alerts", whose Settings zone shows it.
+    TSettingsForm* SettingsForm = nullptr;
     auto* AlertsForm =
-        new TAlertsForm(Service->imgList, [&Host] { Host.SetState(TServiceState::Stopped); });
+        new TAlertsForm(Service->imgList, {[&Host] { Host.SetState(TServiceState::Stopped); },
+                                           [&SettingsForm] {
+                                               SettingsForm->show();
+                                               SettingsForm->raise();
+                                               SettingsForm->activateWindow();
+                                           }});
     TDesktopAnnouncer Announcer(*Service, *AlertsForm);
     TCanberraSoundPlayer Sound;
     TLocalClock Clock;
     SetNotificationPorts(
         {&Announcer, &AlertsForm->CheckTimer, &AlertsForm->SchedulerTimer, &Sound, &Clock});
 
-    auto* SettingsForm = new TSettingsForm([&ExePath] {
+    SettingsForm = new TSettingsForm([&ExePath] {
         RunStartupChain([&ExePath](const std::string& Message) {
             ShowMessageBox(ApplicationTitle(ExePath), WithFullStop(Message), true);
         });

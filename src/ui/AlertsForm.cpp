@@ -1,28 +1,67 @@
 #include "ui/AlertsForm.h"
 
 #include "alerts/AlertsWindow.h"
+#include "alerts/CheckForAlerts.h"
 #include "alerts/QueueFile.h"
 #include "alerts/WindowMessages.h"
+#include "common/AppConst.h"
 #include "platform/ThreadSanitizer.h"
+#include "settings/Paths.h"
+#include "ui/AlertsList.h"
+#include "ui/ClickZone.h"
 #include "ui/Dispatcher.h"
+#include "ui/OpenLink.h"
 #include "ui/Scheduler.h"
+#include "ui/Skins.h"
 
+#include <QGuiApplication>
 #include <QIcon>
-#include <QListWidget>
+#include <QLabel>
+#include <QScreen>
 
 namespace zz {
 
-// A tool window, so that it has no task-bar entry.
-TAlertsForm::TAlertsForm(const std::array<QIcon, 4>& Images,
-                         std::function<void()> SetServiceStopped)
+namespace {
+
+constexpr int ClientWidth = 533;
+constexpr int ClientHeight = 378;
+
+// One of the four skin pictures along the window's edges, stretched along its edge.
+void AddSkin(QWidget* Window, int Number, const QRect& Place) {
+    auto* Picture = new QLabel(Window);
+    Picture->setPixmap(AlertsFormImage(Number));
+    Picture->setScaledContents(true);
+    Picture->setGeometry(Place);
+}
+
+} // namespace
+
+// A tool window, so that it has no task-bar entry; no buttons in its caption bar.
+TAlertsForm::TAlertsForm(const std::array<QIcon, 4>& Images, TAlertsFormActions Actions)
     : QWidget(nullptr,
               Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       CheckTimer([] { CheckTimerTimer(); }, 1000),
       SchedulerTimer([] { SchedulerTimerTimer(); }, 1000), Images(Images),
-      SetServiceStopped(std::move(SetServiceStopped)), AlertsList(new QListWidget(this)) {
+      Actions(std::move(Actions)) {
     setWindowTitle(QStringLiteral("Today's Alerts"));
-    setFixedSize(533, 378);
+    setFixedSize(ClientWidth, ClientHeight);
+    AddSkin(this, 1, QRect(0, 0, ClientWidth, 55));
+    AddSkin(this, 2, QRect(0, 340, ClientWidth, 38));
+    AddSkin(this, 3, QRect(518, 55, 15, 285));
+    AddSkin(this, 4, QRect(0, 55, 7, 285));
+
+    AlertsList = new TMyListView(this);
     AlertsList->setGeometry(7, 55, 511, 285);
+    AlertsList->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Bold));
+    AlertsList->OnClick = [this] { AlertsListClick(); };
+    AlertsList->SetBackgroundImage(AppPath + "Ruveziv/content.gif");
+
+    new TClickZone(this, QRect(17, 347, 58, 21), [this] { StopLabelClick(); });
+    new TClickZone(this, QRect(80, 346, 70, 22), [this] { CheckLabelClick(); });
+    new TClickZone(this, QRect(156, 347, 81, 21), [this] { SettingsLabelClick(); });
+    new TClickZone(this, QRect(243, 347, 121, 20), [this] { CheckArchiveLabelClick(); });
+    new TClickZone(this, QRect(475, 349, 40, 17), [this] { HideLabelClick(); });
+
     // From now on checks have a receiver for their completion message.
     SetAlertsWindow(this);
 }
@@ -34,15 +73,51 @@ TAlertsForm::~TAlertsForm() {
 }
 
 void TAlertsForm::AddRow(const std::string& Caption, int ImageIndex, const std::string& DetailURL) {
-    auto* Row = new QListWidgetItem(QString::fromStdString(Caption), AlertsList);
-    if (ImageIndex >= 0 && ImageIndex < static_cast<int>(Images.size()))
-        Row->setIcon(Images[static_cast<std::size_t>(ImageIndex)]);
-    Row->setData(Qt::UserRole, QString::fromStdString(DetailURL));
+    const bool Known = ImageIndex >= 0 && ImageIndex < static_cast<int>(Images.size());
+    AlertsList->AddRow(Known ? Images[static_cast<std::size_t>(ImageIndex)] : QIcon(), Caption,
+                       DetailURL);
 }
 
+void TAlertsForm::ShowForm() {
+    if (!ShownBefore) {
+        ShownBefore = true;
+        const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+        move((Screen.width() - frameGeometry().width()) / 2,
+             (Screen.height() - frameGeometry().height()) / 2);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+// The Stop command: the window is not hidden first; the exit path destroys it.
 void TAlertsForm::StopLabelClick() {
     SaveQueue();
-    SetServiceStopped();
+    Actions.SetServiceStopped();
+}
+
+void TAlertsForm::CheckLabelClick() {
+    CheckForAlerts(true);
+}
+
+void TAlertsForm::SettingsLabelClick() {
+    Actions.ShowSettings();
+}
+
+void TAlertsForm::CheckArchiveLabelClick() {
+    OpenLink(std::string(UpdatesListURL));
+}
+
+void TAlertsForm::HideLabelClick() {
+    close();
+}
+
+void TAlertsForm::AlertsListClick() {
+    const std::string URL = AlertsList->SelectedURL();
+    if (URL.empty())
+        return;
+    hide();
+    OpenLink(URL);
 }
 
 bool TAlertsForm::event(QEvent* Event) {

@@ -1,6 +1,6 @@
-// The "Today's Alerts" window: the list of today's announced alerts, the receiver of the
-// WM_ALERTSCHECKED and WM_POPUPCLOSED messages and the owner of the pacing and scheduler
-// timers. Created hidden at start-up, destroyed only at exit.
+// The "Today's Alerts" window: the list of today's announced alerts under a skinned frame with
+// five click zones, the receiver of the WM_ALERTSCHECKED and WM_POPUPCLOSED messages and the
+// owner of the pacing and scheduler timers. Created hidden at start-up, destroyed only at exit.
 #pragma once
 
 #include "ui/WindowTimer.h"
@@ -12,23 +12,38 @@
 #include <string>
 
 class QIcon;
-class QListWidget;
 
 namespace zz {
 
+class TMyListView;
+
+// What the window's zones need of the rest of the program.
+struct TAlertsFormActions {
+    std::function<void()> SetServiceStopped; // reports the service stopped
+    std::function<void()> ShowSettings;      // shows the settings dialog
+};
+
 class TAlertsForm : public QWidget {
 public:
-    // Images: the severity images, image n − 1 for level n. SetServiceStopped reports the
-    // service stopped (the Stop command).
-    TAlertsForm(const std::array<QIcon, 4>& Images, std::function<void()> SetServiceStopped);
+    // Images: the severity images, image n − 1 for level n.
+    TAlertsForm(const std::array<QIcon, 4>& Images, TAlertsFormActions Actions);
     // Saves today's queue.
     ~TAlertsForm() override;
 
     // Appends a row: caption, image index 0 to 3, the address a click opens.
     void AddRow(const std::string& Caption, int ImageIndex, const std::string& DetailURL);
 
-    // The Stop command: saves today's queue and reports the service stopped.
+    // Makes the window visible and brings it to the front; the first time centred on the
+    // screen, afterwards where the user left it.
+    void ShowForm();
+
+    // The zones' actions.
     void StopLabelClick();
+    void CheckLabelClick();
+    void SettingsLabelClick();
+    void CheckArchiveLabelClick();
+    void HideLabelClick();
+    void AlertsListClick();
 
     TWindowTimer CheckTimer;
     TWindowTimer SchedulerTimer;
@@ -38,8 +53,9 @@ protected:
 
 private:
     const std::array<QIcon, 4>& Images;
-    std::function<void()> SetServiceStopped;
-    QListWidget* AlertsList;
+    TAlertsFormActions Actions;
+    TMyListView* AlertsList;
+    bool ShownBefore = false;
 };
 
 } // namespace zz

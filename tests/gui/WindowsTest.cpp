@@ -101,7 +101,7 @@ TEST(Application, AnErrorEscapingAHandlerIsLoggedAndTheLoopGoesOn) {
 
 TEST_F(WindowsTest, TheAlertsWindowReceivesChecksWhileItLivesAndSavesTheQueueWhenDestroyed) {
     AlertsQueue.Append(Record("Kept", 5));
-    auto* Form = new TAlertsForm(Images, [] {});
+    auto* Form = new TAlertsForm(Images, {[] {}, [] {}});
     EXPECT_EQ(AlertsWindow(), Form);
     EXPECT_TRUE(Form->isHidden());
     EXPECT_EQ(Form->windowTitle(), "Today's Alerts");
@@ -118,12 +118,13 @@ TEST_F(WindowsTest, TheStopCommandSavesTheQueueThenReportsTheServiceStopped) {
     AlertsQueue.Append(Record("Second", 2));
     std::size_t SavedWhenStopped = 0;
     int Stops = 0;
-    TAlertsForm Form(Images, [&] {
-        TAlertsQueue Saved;
-        ReadQueueFile(GetQueueFileName(), Saved);
-        SavedWhenStopped = Saved.Length();
-        ++Stops;
-    });
+    TAlertsForm Form(Images, {[&] {
+                                  TAlertsQueue Saved;
+                                  ReadQueueFile(GetQueueFileName(), Saved);
+                                  SavedWhenStopped = Saved.Length();
+                                  ++Stops;
+                              },
+                              [] {}});
     Form.StopLabelClick();
     EXPECT_EQ(Stops, 1);
     EXPECT_EQ(SavedWhenStopped, 2u);

@@ -21,6 +21,10 @@ TNotifierFolder::TNotifierFolder(const std::string& Settings) {
     fs::create_directory(Folder / "Temp");
     fs::create_directory(ConfigHome());
     fs::create_directory(Folder / "run");
+    fs::create_directory(Folder / "bin");
+    std::ofstream(Folder / "bin" / "xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " << (Folder / "opened.txt").string() << "\n";
+    fs::permissions(Folder / "bin" / "xdg-open", fs::perms::owner_all);
     fs::permissions(Folder / "run", fs::perms::owner_all);
     std::ofstream(Folder / "settings.ini") << Settings;
     // ALSA's file plugin pipes each sound into a command of its own, which notes the play
@@ -43,6 +47,7 @@ TEnvironment TNotifierFolder::Environment() const {
     Env["XDG_CONFIG_HOME"] = ConfigHome().string();
     Env["XDG_RUNTIME_DIR"] = (Folder / "run").string();
     Env["ZOZUZIZU_SYSLOG_SOCKET"] = Log.Path();
+    Env["PATH"] = (Folder / "bin").string() + ":" + Env["PATH"];
     Env["CANBERRA_DRIVER"] = "alsa";
     Env["ALSA_CONFIG_PATH"] = "/usr/share/alsa/alsa.conf:" + (Folder / "asound.conf").string();
     return Env;
@@ -54,6 +59,14 @@ int TNotifierFolder::Plays() const {
     for (std::string Line; std::getline(File, Line);)
         ++Count;
     return Count;
+}
+
+std::vector<std::string> TNotifierFolder::OpenedLinks() const {
+    std::ifstream File(Folder / "opened.txt");
+    std::vector<std::string> Links;
+    for (std::string Line; std::getline(File, Line);)
+        Links.push_back(Line);
+    return Links;
 }
 
 fs::path TNotifierFolder::QueueFile() const {

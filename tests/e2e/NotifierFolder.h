@@ -25,6 +25,9 @@ public:
     std::filesystem::path ConfigHome() const { return Folder / "config"; }
     // How many sounds the notifier has played to their end so far.
     int Plays() const;
+    // The addresses the notifier asked the desktop to open, in order. A recording xdg-open
+    // stands first on the notifier's PATH, so no browser ever starts.
+    std::vector<std::string> OpenedLinks() const;
 
     // The environment of a run: no display and no notify socket unless added.
     TEnvironment Environment() const;

@@ -56,23 +56,62 @@ TEnvironment TXSession::Environment(TEnvironment Base) const {
     return Base;
 }
 
-std::vector<std::string> VisibleWindows(const TXSession& Session, int Width, int Height) {
+namespace {
+
+struct TTopWindow {
+    std::string Id;
+    std::string Name;
+    int Width, Height;
+    std::string Place;
+};
+
+// The top-level windows that are mapped and viewable.
+std::vector<TTopWindow> ViewableWindows(const TXSession& Session) {
+    const TEnvironment Env = Session.Environment(CurrentEnvironment());
     const std::string Tree =
-        RunToEnd({"/usr/bin/xwininfo", "-root", "-children"},
-                 Session.Environment(CurrentEnvironment()), std::chrono::seconds(10));
+        RunToEnd({"/usr/bin/xwininfo", "-root", "-children"}, Env, std::chrono::seconds(10));
     // Lines like:   0x400007 "Title": ("zozuzizu" "zozuzizu")  226x113+1054+677  +1054+677
-    const std::regex Line("0x[0-9a-f]+ \"([^\"]*)\":.*\\s(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+");
-    std::vector<std::string> Names;
+    const std::regex Line("(0x[0-9a-f]+) \"([^\"]*)\":.*\\s(\\d+)x(\\d+)(\\+-?\\d+\\+-?\\d+)");
+    std::vector<TTopWindow> Windows;
     for (std::sregex_iterator It(Tree.begin(), Tree.end(), Line), End; It != End; ++It) {
-        if (std::stoi((*It)[2]) != Width || std::stoi((*It)[3]) != Height)
-            continue;
-        const std::string Id = It->str().substr(0, It->str().find(' '));
         const std::string Attributes =
-            RunToEnd({"/usr/bin/xwininfo", "-id", Id}, Session.Environment(CurrentEnvironment()),
-                     std::chrono::seconds(10));
+            RunToEnd({"/usr/bin/xwininfo", "-id", (*It)[1]}, Env, std::chrono::seconds(10));
         if (Attributes.find("Map State: IsViewable") != std::string::npos)
-            Names.push_back((*It)[1]);
+            Windows.push_back(
+                {(*It)[1], (*It)[2], std::stoi((*It)[3]), std::stoi((*It)[4]), (*It)[5]});
     }
+    return Windows;
+}
+
+} // namespace
+
+std::string WindowPlace(const TXSession& Session, int Width, int Height, const std::string& Name) {
+    for (const TTopWindow& Window : ViewableWindows(Session))
+        if (Window.Width == Width && Window.Height == Height && Window.Name == Name)
+            return Window.Place;
+    return {};
+}
+
+std::string ScreenPixel(const TXSession& Session, int X, int Y) {
+    const std::string Command = "/usr/bin/xwd -root -silent | /usr/bin/convert xwd:- -format "
+                                "'%[hex:p{" +
+                                std::to_string(X) + "," + std::to_string(Y) + "}]' info:";
+    return RunToEnd({"/bin/sh", "-c", Command}, Session.Environment(CurrentEnvironment()),
+                    std::chrono::seconds(20));
+}
+
+void SetWorkArea(const TXSession& Session, int X, int Y, int Width, int Height) {
+    RunToEnd({"/usr/bin/xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+              std::to_string(X) + ", " + std::to_string(Y) + ", " + std::to_string(Width) + ", " +
+                  std::to_string(Height)},
+             Session.Environment(CurrentEnvironment()), std::chrono::seconds(10));
+}
+
+std::vector<std::string> VisibleWindows(const TXSession& Session, int Width, int Height) {
+    std::vector<std::string> Names;
+    for (const TTopWindow& Window : ViewableWindows(Session))
+        if (Window.Width == Width && Window.Height == Height)
+            Names.push_back(Window.Name);
     return Names;
 }
 

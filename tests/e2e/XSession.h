@@ -28,4 +28,13 @@ private:
 // Names of the visible top-level windows of the given size, as xwininfo lists them.
 std::vector<std::string> VisibleWindows(const TXSession& Session, int Width, int Height);
 
+// The place of the visible top-level window of that size and name, as "+X+Y", or empty text.
+std::string WindowPlace(const TXSession& Session, int Width, int Height, const std::string& Name);
+
+// The colour of one pixel of the screen as "RRGGBB" (a screenshot through xwd and ImageMagick).
+std::string ScreenPixel(const TXSession& Session, int X, int Y);
+
+// Sets the work area that a window manager would publish (_NET_WORKAREA).
+void SetWorkArea(const TXSession& Session, int X, int Y, int Width, int Height);
+
 } // namespace zz::e2e

@@ -2,9 +2,13 @@
 
 #include "alerts/AlertsWindow.h"
 #include "alerts/WindowMessages.h"
+#include "ui/OpenLink.h"
+#include "ui/Skins.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -17,47 +21,156 @@ namespace {
 constexpr int PopupWidth = 226;
 constexpr int PopupHeight = 113;
 constexpr int BottomGap = 10;
+constexpr int SlideMilliseconds = 3;
 
 QColor ColourOf(std::uint32_t BackColor) {
     return QColor(BackColor & 0xFF, (BackColor >> 8) & 0xFF, (BackColor >> 16) & 0xFF);
 }
 
+// The work area's width and height serve as coordinates, as the popup has always done.
+QSize WorkArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry().size();
+}
+
+// The parts carry their names, by which tests find them.
+QLabel* Band(QWidget* Parent, const char* Name) {
+    auto* Image = new QLabel(Parent);
+    Image->setObjectName(Name);
+    Image->setScaledContents(true);
+    return Image;
+}
+
 } // namespace
 
 TPPfrm::TPPfrm()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      DescriptionMemo(new QLabel(this)) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus),
+      TopImage(Band(this, "TopImage")), BottomImage(Band(this, "BottomImage")),
+      LeftImage(Band(this, "LeftImage")), DescriptionMemo(new QLabel(this)),
+      JvTimer1([this] { EffectTimerTimer(); }, SlideMilliseconds),
+      Timer([this] { TimerTimer(); }, 0) {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFocusPolicy(Qt::NoFocus);
     setFixedSize(PopupWidth, PopupHeight);
+    setAutoFillBackground(true);
+    DescriptionMemo->setObjectName("DescriptionMemo");
+    // Lies over the plain fill rows of the top and bottom bands.
     DescriptionMemo->setGeometry(24, 51, 201, 51);
     DescriptionMemo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     DescriptionMemo->setWordWrap(true);
     DescriptionMemo->setTextFormat(Qt::PlainText);
-    Timer.setSingleShot(true);
-    QObject::connect(&Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    DescriptionMemo->setTextInteractionFlags(Qt::NoTextInteraction);
+    DescriptionMemo->setFont(QFont("Tahoma", 9, QFont::Bold));
+    DescriptionMemo->setCursor(Qt::PointingHandCursor);
+    DescriptionMemo->setAutoFillBackground(true);
+    DescriptionMemo->installEventFilter(this);
 }
 
 void TPPfrm::ShowPopup() {
-    setAutoFillBackground(true);
+    SlideStep = 0;
+    // Any other level has no pictures: the bands stay empty and show the background.
+    TopImage->setPixmap(PopupTopImage(Level));
+    BottomImage->setPixmap(PopupBottomImage(Level));
+    LeftImage->setPixmap(PopupLeftImage(Level));
+    const int TopHeight = TopImage->pixmap().height();
+    const int BottomHeight = BottomImage->pixmap().height();
+    TopImage->setGeometry(0, 0, PopupWidth, TopHeight);
+    BottomImage->setGeometry(0, PopupHeight - BottomHeight, PopupWidth, BottomHeight);
+    LeftImage->setGeometry(0, TopHeight, LeftImage->pixmap().width(),
+                           PopupHeight - TopHeight - BottomHeight);
+
     QPalette Colours = palette();
     Colours.setColor(QPalette::Window, ColourOf(BackColor));
     setPalette(Colours);
+    SetTextColour(QGuiApplication::palette().color(QPalette::WindowText));
     const QString Title = QString::fromStdString(AlertTitle);
     DescriptionMemo->setText(Title);
     setWindowTitle(Title);
-    // The work area's width and height serve as coordinates, as the popup has always done.
-    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
-    move(Area.width() - PopupWidth, Area.height() - PopupHeight - BottomGap);
-    show();
-    // 0 or less: the popup stays until the program ends. A very long time-out is cut to the
+    // 0 or less: the popup stays until it is clicked. A very long time-out is cut to the
     // longest interval a timer takes.
-    if (TimeoutSeconds > 0)
-        Timer.start(
-            static_cast<int>(std::min<std::int64_t>(std::int64_t{TimeoutSeconds} * 1000, INT_MAX)));
+    Timer.SetInterval(static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{TimeoutSeconds} * 1000, 0, INT_MAX)));
+
+    const QSize Area = WorkArea();
+    SlideTop = Area.height() - PopupHeight - BottomGap;
+    move(Area.width() + 1, SlideTop);
+    JvTimer1.Enable();
+}
+
+bool TPPfrm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched != DescriptionMemo || !isVisible())
+        return QWidget::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::Enter:
+        DescriptionMemoMouseEnter();
+        break;
+    case QEvent::Leave:
+        DescriptionMemoMouseLeave();
+        break;
+    case QEvent::MouseButtonRelease: {
+        const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        if (Mouse->button() == Qt::LeftButton &&
+            DescriptionMemo->rect().contains(Mouse->position().toPoint())) {
+            DescriptionMemoClick();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TPPfrm::EffectTimerTimer() {
+    if (!isVisible())
+        show();
+    // Every position follows from SlideStep: one pixel to the left per tick, 227 ticks.
+    const int Left = WorkArea().width() - SlideStep;
+    move(Left, SlideTop);
+    ++SlideStep;
+    if (WorkArea().width() - PopupWidth == Left) {
+        JvTimer1.Disable();
+        EnableCloseTimer();
+    }
 }
 
 void TPPfrm::TimerTimer() {
+    CloseAndDestroy();
+}
+
+void TPPfrm::DescriptionMemoClick() {
+    OpenLink(DetailURL);
+    CloseAndDestroy();
+}
+
+void TPPfrm::DescriptionMemoMouseEnter() {
+    // The countdown pauses while the pointer rests on the text.
+    Timer.Disable();
+    SetTextColour(Qt::blue);
+}
+
+void TPPfrm::DescriptionMemoMouseLeave() {
+    EnableCloseTimer();
+    SetTextColour(QGuiApplication::palette().color(QPalette::WindowText));
+}
+
+void TPPfrm::EnableCloseTimer() {
+    if (Timer.Interval() > 0)
+        Timer.Enable();
+}
+
+void TPPfrm::SetTextColour(const QColor& Colour) {
+    QPalette Colours = DescriptionMemo->palette();
+    Colours.setColor(QPalette::Window, ColourOf(BackColor));
+    Colours.setColor(QPalette::WindowText, Colour);
+    DescriptionMemo->setPalette(Colours);
+}
+
+// Posts the close once: the hidden popup takes no more clicks and its timers are stopped, so
+// nothing runs between now and its deletion.
+void TPPfrm::CloseAndDestroy() {
+    JvTimer1.Disable();
+    Timer.Disable();
     PostToAlertsWindow(AlertsWindow(), new TMessageEvent(WM_POPUPCLOSED, 0, 0));
     hide();
     deleteLater();

@@ -1,9 +1,11 @@
-// The popup that announces one alert: a small frameless window at the bottom right of the
-// work area, showing the alert's title on its level's colour. It closes after TimeoutSeconds
-// (never, when 0 or less) and then posts WM_POPUPCLOSED to the "Today's Alerts" window once.
+// The popup that announces one alert: a small frameless window that slides in from the right
+// edge of the work area, shows the alert's title on its level's skin and closes after
+// TimeoutSeconds (never, when 0 or less), or at once when its text is clicked, which opens
+// DetailURL. Either way it posts WM_POPUPCLOSED to the "Today's Alerts" window once.
 #pragma once
 
-#include <QTimer>
+#include "ui/WindowTimer.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -15,6 +17,7 @@ namespace zz {
 
 class TPPfrm : public QWidget {
 public:
+    // Created hidden; it never takes the keyboard focus.
     TPPfrm();
     // Destroying an open popup (at exit) posts nothing.
     ~TPPfrm() override = default;
@@ -26,14 +29,32 @@ public:
     std::int32_t TimeoutSeconds = 0;
     std::uint8_t Level = 0;
 
-    // Fills in the data, places the popup and shows it without taking the keyboard focus.
+    // Fills in the data, places the popup beyond the right edge and starts the slide.
     void ShowPopup();
 
-private:
-    void TimerTimer();
+protected:
+    // The text's hover and click.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
+private:
+    void EffectTimerTimer();
+    void TimerTimer();
+    void DescriptionMemoClick();
+    void DescriptionMemoMouseEnter();
+    void DescriptionMemoMouseLeave();
+    void EnableCloseTimer();
+    void SetTextColour(const QColor& Colour);
+    void CloseAndDestroy();
+
+    QLabel* TopImage;
+    QLabel* BottomImage;
+    QLabel* LeftImage;
     QLabel* DescriptionMemo;
-    QTimer Timer;
+    TWindowTimer JvTimer1;
+    TWindowTimer Timer;
+    std::int32_t SlideStep = 0;
+    // Kept rather than read back: a window manager may report a stale position.
+    int SlideTop = 0;
 };
 
 } // namespace zz

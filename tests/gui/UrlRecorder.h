@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class TUrlRecorder : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +21,12 @@ public:
     }
 
     QStringList Opened;
+    // Runs after each address is recorded.
+    std::function<void()> OnOpen = [] {};
 
 public slots:
-    void Open(const QUrl& Url) { Opened << Url.toString(); }
+    void Open(const QUrl& Url) {
+        Opened << Url.toString();
+        OnOpen();
+    }
 };

@@ -2,16 +2,13 @@
 #include "alerts/AlertsQueue.h"
 #include "alerts/AlertsWindow.h"
 #include "alerts/QueueFile.h"
-#include "alerts/WindowMessages.h"
 #include "settings/Paths.h"
 #include "shell/Application.h"
 #include "ui/AlertsForm.h"
-#include "ui/PopupForm.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -50,18 +47,6 @@ template <typename TCondition> bool RunUntil(TCondition Condition) {
     Loop.exec();
     return Condition();
 }
-
-// Stands in for "Today's Alerts": counts the WM_POPUPCLOSED messages it receives.
-class TPopupCloseCounter : public QObject {
-public:
-    bool event(QEvent* Event) override {
-        if (Event->type() != WM_POPUPCLOSED)
-            return QObject::event(Event);
-        ++Closes;
-        return true;
-    }
-    int Closes = 0;
-};
 
 TAlertItem Record(const char* Title, std::uint32_t ID) {
     TAlertItem Item{};
@@ -128,36 +113,6 @@ TEST_F(WindowsTest, TheStopCommandSavesTheQueueThenReportsTheServiceStopped) {
     Form.StopLabelClick();
     EXPECT_EQ(Stops, 1);
     EXPECT_EQ(SavedWhenStopped, 2u);
-}
-
-TEST_F(WindowsTest, APopupSitsAboveTheBottomRightOfTheWorkAreaAndPostsItsCloseOnce) {
-    TPopupCloseCounter Sink;
-    SetAlertsWindow(&Sink);
-    QPointer<TPPfrm> Popup = new TPPfrm;
-    Popup->AlertTitle = "Security update for Windows XP";
-    Popup->BackColor = 0x005BFBFB;
-    Popup->TimeoutSeconds = 1;
-    Popup->Level = 2;
-    Popup->ShowPopup();
-    EXPECT_TRUE(Popup->isVisible());
-    EXPECT_EQ(Popup->geometry(), QRect(1280 - 226, 800 - 113 - 10, 226, 113));
-    EXPECT_EQ(Popup->grab().toImage().pixelColor(5, 5), QColor(251, 251, 91));
-    EXPECT_TRUE(RunUntil([&] { return Popup.isNull(); })) << "the popup never closed";
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(Sink.Closes, 1);
-    SetAlertsWindow(nullptr);
-}
-
-TEST_F(WindowsTest, APopupDestroyedAtExitPostsNothing) {
-    TPopupCloseCounter Sink;
-    SetAlertsWindow(&Sink);
-    auto* Popup = new TPPfrm;
-    Popup->TimeoutSeconds = 1;
-    Popup->ShowPopup();
-    delete Popup;
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(Sink.Closes, 0);
-    SetAlertsWindow(nullptr);
 }
 
 TEST(Application, TheWindowSystemIsChosenFromTheSessionUnlessTheUserChoseOne) {

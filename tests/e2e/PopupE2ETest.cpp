@@ -1,0 +1,53 @@
+// A popup on a real X server: where it comes to rest in a work area the test sets, its level's
+// colour on the screen, and a click that opens the alert's page.
+#include "E2EFixture.h"
+
+#include "FeedProcess.h"
+
+#include <csignal>
+
+using namespace zz;
+using namespace zz::e2e;
+
+namespace {
+
+class PopupE2E : public TNotifierTest {};
+
+} // namespace
+
+TEST_F(PopupE2E, APopupRestsAboveTheWorkAreasCornerInItsColourAndAClickOpensItsPage) {
+    TFeedProcess Feed;
+    const std::int64_t ID = Feed.AddUpdate("Update one", 2, "9");
+    Feed.Serve();
+    // As a panel at the bottom would leave it: 40 pixels short of the screen's 800.
+    SetWorkArea(SharedSession(), 0, 0, 1280, 760);
+    TNotifierFolder Folder(SettingsText(true, 30, false));
+    Start(Folder, true);
+    WaitUntilRunning();
+
+    std::string Place;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Place = WindowPlace(SharedSession(), 226, 113, "Update one");
+            return Place == "+1054+637";
+        },
+        std::chrono::seconds(30)))
+        << "the popup is at " << Place;
+    // The text area's background beside the short title: level 2's yellow.
+    EXPECT_EQ(ScreenPixel(SharedSession(), 1054 + 215, 637 + 90), "FBFB5B");
+
+    RunToEnd({"/usr/bin/xdotool", "mousemove", "1167", "710", "click", "1"},
+             SharedSession().Environment(CurrentEnvironment()), std::chrono::seconds(10));
+    const std::string Page =
+        "https://alerts.velantis.example/update_details.asp?id=" + std::to_string(ID);
+    EXPECT_TRUE(WaitFor([&] { return Folder.OpenedLinks() == std::vector<std::string>{Page}; },
+                        std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindows(SharedSession(), 226, 113).empty(); },
+                        std::chrono::seconds(20)))
+        << "the popup stayed after its click";
+
+    Notifier->Signal(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
+    RunToEnd({"/usr/bin/xprop", "-root", "-remove", "_NET_WORKAREA"},
+             SharedSession().Environment(CurrentEnvironment()), std::chrono::seconds(10));
+}

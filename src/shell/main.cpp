@@ -18,6 +18,7 @@
 #include "shell/StartupChain.h"
 #include "shell/TavrinService.h"
 #include "ui/AlertsForm.h"
+#include "ui/Fonts.h"
 #include "ui/NotificationPorts.h"
 
 #include <QMetaObject>
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     BlockServiceSignals();
     ChooseWindowSystem();
     TApplication App(argc, argv);
+    LoadFonts();
 
     const std::string ExePath = ExecutablePath();
     const std::string ExeFileName = std::filesystem::path(ExePath).filename().string();

@@ -1,4 +1,4 @@
-// The built-in pictures, the files placed beside the notifier and the windows' faces.
+// The built-in pictures and the files placed beside the notifier.
 #include "shell/Artwork.h"
 #include "ui/Skins.h"
 

@@ -10,6 +10,7 @@
 #include "ui/AlertsList.h"
 #include "ui/ClickZone.h"
 #include "ui/Dispatcher.h"
+#include "ui/Fonts.h"
 #include "ui/OpenLink.h"
 #include "ui/Scheduler.h"
 #include "ui/Skins.h"
@@ -52,7 +53,7 @@ TAlertsForm::TAlertsForm(const std::array<QIcon, 4>& Images, TAlertsFormActions 
 
     AlertsList = new TMyListView(this);
     AlertsList->setGeometry(7, 55, 511, 285);
-    AlertsList->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Bold));
+    AlertsList->setFont(ListFont());
     AlertsList->OnClick = [this] { AlertsListClick(); };
     AlertsList->SetBackgroundImage(AppPath + "Ruveziv/content.gif");
 

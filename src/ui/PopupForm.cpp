@@ -2,6 +2,7 @@
 
 #include "alerts/AlertsWindow.h"
 #include "alerts/WindowMessages.h"
+#include "ui/Fonts.h"
 #include "ui/OpenLink.h"
 #include "ui/Skins.h"
 
@@ -59,7 +60,7 @@ TPPfrm::TPPfrm()
     DescriptionMemo->setWordWrap(true);
     DescriptionMemo->setTextFormat(Qt::PlainText);
     DescriptionMemo->setTextInteractionFlags(Qt::NoTextInteraction);
-    DescriptionMemo->setFont(QFont("Tahoma", 9, QFont::Bold));
+    DescriptionMemo->setFont(PopupFont());
     DescriptionMemo->setCursor(Qt::PointingHandCursor);
     DescriptionMemo->setAutoFillBackground(true);
     DescriptionMemo->installEventFilter(this);

@@ -19,6 +19,7 @@
 #include "shell/TavrinService.h"
 #include "ui/AlertsForm.h"
 #include "ui/NotificationPorts.h"
+#include "ui/Scheduler.h"
 
 #include <QMetaObject>
 
@@ -71,11 +72,13 @@ int main(int argc, char** argv) {
     SetNotificationPorts(
         {&Announcer, &AlertsForm->CheckTimer, &AlertsForm->SchedulerTimer, &Sound, &Clock});
 
-    auto* SettingsForm = new TSettingsForm([&ExePath] {
-        RunStartupChain([&ExePath](const std::string& Message) {
-            ShowMessageBox(ApplicationTitle(ExePath), WithFullStop(Message), true);
-        });
-    });
+    auto* SettingsForm = new TSettingsForm(
+        [&ExePath] {
+            RunStartupChain([&ExePath](const std::string& Message) {
+                ShowMessageBox(ApplicationTitle(ExePath), WithFullStop(Message), true);
+            });
+        },
+        ApplySchedule, [&Host](std::string_view Message) { Host.LogError(Message); });
 
     std::vector<std::string> Arguments(argv + 1, argv + argc);
     Host.Run(Arguments);

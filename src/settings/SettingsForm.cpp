@@ -6,11 +6,11 @@
 #include "settings/SettingsStore.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -98,6 +98,7 @@ TSettingsForm::TSettingsForm(const std::function<void()>& FormCreate,
     setWindowTitle(QStringLiteral("Settings for Velantis Zozuzizu"));
     setFixedSize(545, 358);
     setModal(false);
+    // Centred once; where the user moves it, it stays from one showing to the next.
     move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
 
     auto* SOGroupBox =
@@ -109,8 +110,8 @@ TSettingsForm::TSettingsForm(const std::function<void()>& FormCreate,
         Place<QGroupBox>(this, "SoundsGroupBox", {8, 200, 233, 121}, QStringLiteral(" Sounds "));
     auto* AlertsGroupBox =
         Place<QGroupBox>(this, "AlertsGroupBox", {248, 200, 289, 121}, QStringLiteral(" Alerts "));
-    OkButton = PlaceButton(this, "OkButton", {383, 328, 75, 25}, "Save");
-    CancelButton = PlaceButton(this, "CancelButton", {462, 328, 75, 25}, "Cancel");
+    auto* OkButton = PlaceButton(this, "OkButton", {383, 328, 75, 25}, "Save");
+    auto* CancelButton = PlaceButton(this, "CancelButton", {462, 328, 75, 25}, "Cancel");
 
     for (std::size_t Index = 0; Index < OptionChecks.size(); ++Index) {
         const TOptionCheck& Layout = OptionCheckLayout[Index];
@@ -146,7 +147,6 @@ TSettingsForm::TSettingsForm(const std::function<void()>& FormCreate,
                                             {16, 40, 113, 17}, QStringLiteral("Scheduled"));
     Place<QLabel>(IntervalGroupBox, "Label2", {149, 44, 16, 13}, QStringLiteral("HH"));
     Place<QLabel>(IntervalGroupBox, "Label3", {205, 44, 18, 13}, QStringLiteral("MM"));
-    // A container of its own, so that its two radio buttons form a group apart.
     ScheduledPanel = Place<QWidget>(IntervalGroupBox, "ScheduledPanel", {48, 56, 233, 81});
     DailyCheck =
         Place<QRadioButton>(ScheduledPanel, "DailyCheck", {8, 8, 73, 17}, QStringLiteral("Daily"));
@@ -220,8 +220,10 @@ void TSettingsForm::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TSettingsForm::FormShow() {
-    // The application's title is its display name, the name the desktop shows for it.
-    QApplication::setApplicationDisplayName(QStringLiteral("Settings"));
+    // The application's title is its name, which the desktop also shows as its display name.
+    // Not the display name itself: once set, the toolkit appends that to every window title
+    // given afterwards on X11, popups included.
+    QCoreApplication::setApplicationName(QStringLiteral("Settings"));
     for (std::size_t Index = 0; Index < OptionChecks.size(); ++Index)
         OptionChecks[Index]->setChecked(HasOption(AlertOptions, AlertOptionKeys[Index].Option));
     if (Schedule.Automatic) {
@@ -249,7 +251,7 @@ void TSettingsForm::FormShow() {
 }
 
 void TSettingsForm::FormClose() {
-    QApplication::setApplicationDisplayName(QStringLiteral("Alerts"));
+    QCoreApplication::setApplicationName(QStringLiteral("Alerts"));
 }
 
 void TSettingsForm::IntervalAutomaticallyClick() {

@@ -13,7 +13,6 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -64,8 +63,6 @@ private:
     QSpinBox* WeeklyHour;
     QSpinBox* WeeklyMinute;
     QComboBox* WeekDay;
-    QPushButton* OkButton;
-    QPushButton* CancelButton;
 };
 
 } // namespace zz

@@ -21,6 +21,7 @@
 #include "ui/AlertsForm.h"
 #include "ui/Fonts.h"
 #include "ui/NotificationPorts.h"
+#include "ui/Scheduler.h"
 
 #include <QMetaObject>
 
@@ -82,11 +83,13 @@ int main(int argc, char** argv) {
     SetNotificationPorts(
         {&Announcer, &AlertsForm->CheckTimer, &AlertsForm->SchedulerTimer, &Sound, &Clock});
 
-    SettingsForm = new TSettingsForm([&ExePath] {
-        RunStartupChain([&ExePath](const std::string& Message) {
-            ShowMessageBox(ApplicationTitle(ExePath), WithFullStop(Message), true);
-        });
-    });
+    SettingsForm = new TSettingsForm(
+        [&ExePath] {
+            RunStartupChain([&ExePath](const std::string& Message) {
+                ShowMessageBox(ApplicationTitle(ExePath), WithFullStop(Message), true);
+            });
+        },
+        ApplySchedule, [&Host](std::string_view Message) { Host.LogError(Message); });
 
     std::vector<std::string> Arguments(argv + 1, argv + argc);
     Host.Run(Arguments);

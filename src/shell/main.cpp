@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     App.LogError = [&Host](std::string_view Message) { Host.LogError(Message); };
 
     QApplication::setWindowIcon(ApplicationIcon());
-    auto* Service = new TTavrinService;
+    auto* Service = new TTavrinService(StatusNotifierTray());
     AnalyzeThread = nullptr;
     AlertsQueue.SetLength(0);
     InitPaths();
@@ -85,6 +85,12 @@ int main(int argc, char** argv) {
             ShowMessageBox(ApplicationTitle(ExePath), WithFullStop(Message), true);
         });
     });
+    Service->ShowSettings = [SettingsForm] {
+        SettingsForm->show();
+        SettingsForm->raise();
+        SettingsForm->activateWindow();
+    };
+    Service->ShowAlerts = [AlertsForm] { AlertsForm->ShowForm(); };
 
     std::vector<std::string> Arguments(argv + 1, argv + argc);
     Host.Run(Arguments);

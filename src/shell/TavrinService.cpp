@@ -4,6 +4,7 @@
 #include "shell/Application.h"
 #include "shell/Artwork.h"
 
+#include <QCursor>
 #include <QString>
 
 namespace zz {
@@ -26,13 +27,33 @@ QSystemTrayIcon::MessageIcon BalloonIcon(int IconType) {
     }
 }
 
+void Run(const std::function<void()>& Action) {
+    if (Action)
+        Action();
+}
+
 } // namespace
 
-TTavrinService::TTavrinService()
+bool StatusNotifierTray() {
+    return !RunsWithoutDisplay() && StatusNotifierHostRegistered();
+}
+
+TTavrinService::TTavrinService(bool StatusNotifier)
     : imgList{SeverityImage(1), SeverityImage(2), SeverityImage(3), SeverityImage(4)},
       TodayIconList{TodayImage(0), TodayImage(1), TodayImage(2), TodayImage(3), TodayImage(4)},
       TrayIcon(ApplicationIcon()) {
+    if (StatusNotifier)
+        Notifications =
+            std::make_unique<TDesktopNotifications>([this] { TrayIconBalloonHintClick(); });
     TrayIcon.setToolTip(QString::fromUtf8(EventSourceName.data(), EventSourceName.size()));
+    QObject::connect(
+        &TrayIcon, &QSystemTrayIcon::activated, &TrayIcon,
+        [this](QSystemTrayIcon::ActivationReason Reason) { TrayIconActivated(Reason); });
+    // Qt also reports a press on the icon itself as a click on the balloon shown beside it.
+    QObject::connect(&TrayIcon, &QSystemTrayIcon::messageClicked, &TrayIcon, [this] {
+        if (!TrayIcon.geometry().contains(QCursor::pos()))
+            TrayIconBalloonHintClick();
+    });
     // Without a display (an install run from a terminal) there is no notification area.
     if (!RunsWithoutDisplay())
         TrayIcon.show();
@@ -45,9 +66,50 @@ void TTavrinService::SetTrayImage(int TodayImage) {
 
 void TTavrinService::ShowBalloon(const std::string& Title, const std::string& Text, int IconType,
                                  int TimeoutSeconds) {
-    TrayIcon.showMessage(QString::fromStdString(Title).left(MaxBalloonTitle),
-                         QString::fromStdString(Text).left(MaxBalloonText), BalloonIcon(IconType),
-                         TimeoutSeconds * 1000);
+    const QString CutTitle = QString::fromStdString(Title).left(MaxBalloonTitle);
+    const QString CutText = QString::fromStdString(Text).left(MaxBalloonText);
+    if (Notifications)
+        Notifications->Show(CutTitle, CutText, IconType, TimeoutSeconds * 1000);
+    else
+        TrayIcon.showMessage(CutTitle, CutText, BalloonIcon(IconType), TimeoutSeconds * 1000);
+}
+
+// Qt reports a press of the right button as Context and a press of the left one as Trigger
+// (the first press of a double-click included); a StatusNotifierItem host reports a left click
+// as Trigger and has no double-click.
+void TTavrinService::TrayIconActivated(QSystemTrayIcon::ActivationReason Reason) {
+    switch (Reason) {
+    case QSystemTrayIcon::Context:
+        TrayIconMouseDown(Qt::RightButton);
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        TrayIconDblClick();
+        break;
+    case QSystemTrayIcon::Trigger:
+        if (Notifications)
+            TrayIconDblClick();
+        else
+            TrayIconMouseDown(Qt::LeftButton);
+        break;
+    case QSystemTrayIcon::MiddleClick:
+        TrayIconMouseDown(Qt::MiddleButton);
+        break;
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+}
+
+void TTavrinService::TrayIconMouseDown(Qt::MouseButton Button) {
+    if (Button == Qt::RightButton)
+        Run(ShowSettings);
+}
+
+void TTavrinService::TrayIconDblClick() {
+    Run(ShowAlerts);
+}
+
+void TTavrinService::TrayIconBalloonHintClick() {
+    Run(ShowAlerts);
 }
 
 } // namespace zz

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     App.LogError = [&Host](std::string_view Message) { Host.LogError(Message); };
 
     QApplication::setWindowIcon(ApplicationIcon());
-    auto* Service = new TTavrinService;
+    auto* Service = new TTavrinService(StatusNotifierTray());
     AnalyzeThread = nullptr;
     AlertsQueue.SetLength(0);
     InitPaths();
@@ -72,11 +72,7 @@ int main(int argc, char** argv) {
     TSettingsForm* SettingsForm = nullptr;
     auto* AlertsForm =
         new TAlertsForm(Service->imgList, {[&Host] { Host.SetState(TServiceState::Stopped); },
-                                           [&SettingsForm] {
-                                               SettingsForm->show();
-                                               SettingsForm->raise();
-                                               SettingsForm->activateWindow();
-                                           }});
+                                           [&SettingsForm] { SettingsForm->ShowSettings(); }});
     TDesktopAnnouncer Announcer(*Service, *AlertsForm);
     TCanberraSoundPlayer Sound;
     TLocalClock Clock;
@@ -90,6 +86,8 @@ int main(int argc, char** argv) {
             });
         },
         ApplySchedule, [&Host](std::string_view Message) { Host.LogError(Message); });
+    Service->ShowSettings = [SettingsForm] { SettingsForm->ShowSettings(); };
+    Service->ShowAlerts = [AlertsForm] { AlertsForm->ShowForm(); };
 
     std::vector<std::string> Arguments(argv + 1, argv + argc);
     Host.Run(Arguments);

@@ -29,7 +29,20 @@ TXSession::TXSession() {
     if (Number.empty())
         throw std::runtime_error("Xvfb did not start");
     DisplayName = ":" + Number;
+    StartTray();
+}
 
+TXSession::~TXSession() {
+    Tray.reset();
+    Server.reset();
+}
+
+void TXSession::RestartTray() {
+    Tray.reset();
+    StartTray();
+}
+
+void TXSession::StartTray() {
     const TEnvironment Env = Environment(CurrentEnvironment());
     Tray = std::make_unique<TChildProcess>(
         std::vector<std::string>{"/usr/bin/trayer", "--edge", "bottom", "--align", "right",
@@ -42,11 +55,6 @@ TXSession::TXSession() {
         Env, std::chrono::seconds(25), &Found);
     if (Found != 0)
         throw std::runtime_error("trayer did not appear");
-}
-
-TXSession::~TXSession() {
-    Tray.reset();
-    Server.reset();
 }
 
 TEnvironment TXSession::Environment(TEnvironment Base) const {

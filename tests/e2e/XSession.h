@@ -18,8 +18,12 @@ public:
     const std::string& Display() const { return DisplayName; }
     // The environment with DISPLAY set to this server.
     TEnvironment Environment(TEnvironment Base) const;
+    // Ends the tray host and starts a new one, as a desktop's panel comes back after a crash.
+    void RestartTray();
 
 private:
+    void StartTray();
+
     std::string DisplayName;
     std::unique_ptr<TChildProcess> Server;
     std::unique_ptr<TChildProcess> Tray;

@@ -1,5 +1,5 @@
-// The notifier's pictures, drawn at run time: the application's cog-wheel cluster, the four
-// severity images of the list and the five tray images of today's level.
+// The notifier's pictures, built into the program as resources: the application's cog-wheel
+// cluster, the four severity images of the list and the five tray images of today's level.
 #pragma once
 
 #include <QIcon>

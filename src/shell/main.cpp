@@ -19,6 +19,7 @@
 #include "shell/StartupChain.h"
 #include "shell/TavrinService.h"
 #include "ui/AlertsForm.h"
+#include "ui/Fonts.h"
 #include "ui/NotificationPorts.h"
 
 #include <QMetaObject>
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     BlockServiceSignals();
     ChooseWindowSystem();
     TApplication App(argc, argv);
+    LoadFonts();
 
     const std::string ExePath = ExecutablePath();
     const std::string ExeFileName = std::filesystem::path(ExePath).filename().string();

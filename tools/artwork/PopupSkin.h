@@ -1,0 +1,18 @@
+// The popup's skin for alert levels 1 to 4: one design in four colours.
+#pragma once
+
+#include <QImage>
+
+namespace zz {
+
+// Top band 205 × 54: outer band, glossy header with the logo, top edge of the body frame, and
+// rows 49-53 plain fill colour.
+QImage PopupTop(int Level);
+
+// Bottom band 205 × 16: rows 0-4 plain fill colour, then the bottom edge of the body frame.
+QImage PopupBottom(int Level);
+
+// Left band, 15, 14, 13 or 14 pixels wide and 32, 32, 31 or 32 high.
+QImage PopupLeft(int Level);
+
+} // namespace zz

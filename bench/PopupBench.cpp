@@ -12,7 +12,9 @@
 #include "alerts/AlertsWindow.h"
 #include "alerts/WindowMessages.h"
 #include "ui/Dispatcher.h"
+#include "ui/Fonts.h"
 #include "ui/PopupForm.h"
+#include "ui/Skins.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -238,15 +240,16 @@ int Run(int argc, char** argv, int Popups) {
     ::setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     QApplication App(argc, argv);
+    LoadFonts();
     TAlertsStandIn Alerts;
     const TRegistration Registered(Alerts);
     QCoreApplication::processEvents();
     const long StartKiB = ResidentKiB();
 
     std::printf("zz_bench_popup on %s: %d popups after %d to warm up, one after the other, "
-                "TimeoutSeconds %d (load average %s)\n",
+                "TimeoutSeconds %d, skins %s (load average %s)\n",
                 Session.Display().c_str(), Popups, WarmUpPopups, TimeoutSeconds,
-                LoadAverage().c_str());
+                PopupTopImage(1).isNull() ? "missing" : "built in", LoadAverage().c_str());
     std::fflush(stdout);
     if (!RunPopups(Alerts, 0, WarmUpPopups, nullptr))
         return 1;

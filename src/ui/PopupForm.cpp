@@ -48,8 +48,10 @@ TPPfrm::TPPfrm()
                            Qt::WindowDoesNotAcceptFocus),
       TopImage(Band(this, "TopImage")), BottomImage(Band(this, "BottomImage")),
       LeftImage(Band(this, "LeftImage")), DescriptionMemo(new QLabel(this)),
-      JvTimer1([this] { EffectTimerTimer(); }, SlideMilliseconds),
       Timer([this] { TimerTimer(); }, 0) {
+    JvTimer1.setTimerType(Qt::PreciseTimer);
+    JvTimer1.setInterval(SlideMilliseconds);
+    QObject::connect(&JvTimer1, &QTimer::timeout, this, [this] { EffectTimerTimer(); });
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(PopupWidth, PopupHeight);
     setAutoFillBackground(true);
@@ -94,7 +96,7 @@ void TPPfrm::ShowPopup() {
     const QSize Area = WorkArea();
     SlideTop = Area.height() - PopupHeight - BottomGap;
     move(Area.width() + 1, SlideTop);
-    JvTimer1.Enable();
+    JvTimer1.start();
 }
 
 bool TPPfrm::eventFilter(QObject* Watched, QEvent* Event) {
@@ -130,7 +132,7 @@ void TPPfrm::EffectTimerTimer() {
     move(Left, SlideTop);
     ++SlideStep;
     if (WorkArea().width() - PopupWidth == Left) {
-        JvTimer1.Disable();
+        JvTimer1.stop();
         EnableCloseTimer();
     }
 }
@@ -170,7 +172,7 @@ void TPPfrm::SetTextColour(const QColor& Colour) {
 // Posts the close once: the hidden popup takes no more clicks and its timers are stopped, so
 // nothing runs between now and its deletion.
 void TPPfrm::CloseAndDestroy() {
-    JvTimer1.Disable();
+    JvTimer1.stop();
     Timer.Disable();
     PostToAlertsWindow(AlertsWindow(), new TMessageEvent(WM_POPUPCLOSED, 0, 0));
     hide();

@@ -6,6 +6,8 @@
 
 #include "ui/WindowTimer.h"
 
+#include <QTimer>
+
 #include <QWidget>
 
 #include <cstdint>
@@ -50,7 +52,8 @@ private:
     QLabel* BottomImage;
     QLabel* LeftImage;
     QLabel* DescriptionMemo;
-    TWindowTimer JvTimer1;
+    // The slide's ticks keep their 3 ms beat whatever a step costs: the slide takes 227 × 3 ms.
+    QTimer JvTimer1;
     TWindowTimer Timer;
     std::int32_t SlideStep = 0;
     // Kept rather than read back: a window manager may report a stale position.

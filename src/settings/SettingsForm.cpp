@@ -206,11 +206,6 @@ void TSettingsForm::showEvent(QShowEvent* Event) {
     QDialog::showEvent(Event);
 }
 
-void TSettingsForm::closeEvent(QCloseEvent* Event) {
-    FormClose();
-    QDialog::closeEvent(Event);
-}
-
 void TSettingsForm::keyPressEvent(QKeyEvent* Event) {
     // The dialog's own handling would take Escape for Cancel.
     if (Event->key() == Qt::Key_Escape)
@@ -220,10 +215,10 @@ void TSettingsForm::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TSettingsForm::FormShow() {
-    // The application's title is its name, which the desktop also shows as its display name.
-    // Not the display name itself: once set, the toolkit appends that to every window title
-    // given afterwards on X11, popups included.
-    QCoreApplication::setApplicationName(QStringLiteral("Settings"));
+    // The application's title ("Settings" while the dialog is open, "Alerts" after) shows only
+    // on a task-bar button, which none of the notifier's tool windows has; it is not set. The
+    // application's name must not change either: the desktop tells the notifier's windows,
+    // tray icon and notifications apart by it.
     for (std::size_t Index = 0; Index < OptionChecks.size(); ++Index)
         OptionChecks[Index]->setChecked(HasOption(AlertOptions, AlertOptionKeys[Index].Option));
     if (Schedule.Automatic) {
@@ -248,10 +243,6 @@ void TSettingsForm::FormShow() {
     SoundFile->setText(QString::fromStdString(Sounds.SoundFile));
     AlertCheck->setChecked(AlertMethod.AlertUser);
     AlertDisplayTime->setValue(AlertMethod.PopupTimeout);
-}
-
-void TSettingsForm::FormClose() {
-    QCoreApplication::setApplicationName(QStringLiteral("Alerts"));
 }
 
 void TSettingsForm::IntervalAutomaticallyClick() {

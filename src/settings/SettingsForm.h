@@ -31,12 +31,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void FormShow();
-    void FormClose();
     void IntervalAutomaticallyClick();
     void IntervalScheduledClick();
     void OkButtonClick();

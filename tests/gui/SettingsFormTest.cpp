@@ -320,7 +320,8 @@ TEST_F(SettingsFormTest, ShowingFillsTheControlsFromTheRecords) {
               "ScheduledDay=5\n");
     Form->ShowSettings();
     EXPECT_TRUE(Form->isVisible());
-    EXPECT_EQ(QApplication::applicationDisplayName(), "Settings");
+    // The desktop tells the program's windows apart by its name: showing changes nothing there.
+    EXPECT_EQ(QCoreApplication::applicationName(), "test_gui");
     const struct {
         const char* Name;
         bool Checked;
@@ -455,7 +456,6 @@ TEST_F(SettingsFormTest, SaveWritesEveryKeyInOrderThenReloadsRearmsAndCloses) {
     EXPECT_EQ(Applied[0].WeeklyHour, 23);
     EXPECT_EQ(Applied[0].ScheduledDay, 3);
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_EQ(QApplication::applicationDisplayName(), "Alerts");
     EXPECT_TRUE(Logged.empty());
 }
 
@@ -518,7 +518,6 @@ TEST_F(SettingsFormTest, CancelWritesNothingAndShowingAgainRefillsTheControls) {
     Click("Windows95Check");
     Click("CancelButton");
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_EQ(QApplication::applicationDisplayName(), "Alerts");
     EXPECT_EQ(FileText(), Original);
     EXPECT_TRUE(Applied.empty());
     Form->ShowSettings();

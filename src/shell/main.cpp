@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
             });
         },
         ApplySchedule, [&Host](std::string_view Message) { Host.LogError(Message); });
+    // The dialog was laid out for MS Sans Serif 8 pt; Fonts makes its stand-in available.
+    SettingsForm->setFont(DialogFont());
     Service->ShowSettings = [SettingsForm] { SettingsForm->ShowSettings(); };
     Service->ShowAlerts = [AlertsForm] { AlertsForm->ShowForm(); };
 

@@ -4,9 +4,7 @@
 
 #include "FeedProcess.h"
 
-#include <cmath>
 #include <csignal>
-#include <cstdint>
 #include <fstream>
 #include <set>
 #include <vector>
@@ -15,32 +13,6 @@ using namespace zz;
 using namespace zz::e2e;
 
 namespace {
-
-// A short 440 Hz tone as a 16-bit mono WAV file.
-void WriteTone(const std::filesystem::path& Path) {
-    constexpr std::uint32_t Rate = 8000;
-    std::vector<std::int16_t> Samples(Rate / 20);
-    for (std::size_t i = 0; i < Samples.size(); ++i)
-        Samples[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / Rate));
-    const std::uint32_t DataSize = static_cast<std::uint32_t>(Samples.size() * 2);
-    std::ofstream File(Path, std::ios::binary);
-    auto Put = [&File](auto Value) {
-        File.write(reinterpret_cast<const char*>(&Value), sizeof Value);
-    };
-    File.write("RIFF", 4);
-    Put(std::uint32_t{36 + DataSize});
-    File.write("WAVEfmt ", 8);
-    Put(std::uint32_t{16});
-    Put(std::uint16_t{1});
-    Put(std::uint16_t{1});
-    Put(Rate);
-    Put(std::uint32_t{Rate * 2});
-    Put(std::uint16_t{2});
-    Put(std::uint16_t{16});
-    File.write("data", 4);
-    Put(DataSize);
-    File.write(reinterpret_cast<const char*>(Samples.data()), DataSize);
-}
 
 class AnnounceE2E : public TNotifierTest {
 protected:
@@ -58,9 +30,7 @@ protected:
 
 TEST_F(AnnounceE2E, ListModeListsEveryNewAlertAfterItsSoundAndSavesThemAnnounced) {
     TNotifierFolder Folder(SettingsText(false, 10, true, ""));
-    WriteTone(Folder.Path() / "tone.wav");
-    std::ofstream(Folder.Path() / "settings.ini")
-        << SettingsText(false, 10, true, (Folder.Path() / "tone.wav").string());
+    std::ofstream(Folder.Path() / "settings.ini") << SettingsText(false, 10, true, Folder.Tone());
     Start(Folder, true);
     WaitUntilRunning();
     // The three records are listed in one tick, each after its sound.

@@ -4,6 +4,7 @@
 #include "alerts/QueueFile.h"
 #include "platform/LocalDate.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -51,6 +52,34 @@ TEnvironment TNotifierFolder::Environment() const {
     Env["CANBERRA_DRIVER"] = "alsa";
     Env["ALSA_CONFIG_PATH"] = "/usr/share/alsa/alsa.conf:" + (Folder / "asound.conf").string();
     return Env;
+}
+
+// A 440 Hz tone of 50 ms, 16-bit mono.
+std::string TNotifierFolder::Tone() const {
+    constexpr std::uint32_t Rate = 8000;
+    std::vector<std::int16_t> Samples(Rate / 20);
+    for (std::size_t i = 0; i < Samples.size(); ++i)
+        Samples[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / Rate));
+    const std::uint32_t DataSize = static_cast<std::uint32_t>(Samples.size() * 2);
+    const fs::path Path = Folder / "tone.wav";
+    std::ofstream File(Path, std::ios::binary);
+    auto Put = [&File](auto Value) {
+        File.write(reinterpret_cast<const char*>(&Value), sizeof Value);
+    };
+    File.write("RIFF", 4);
+    Put(std::uint32_t{36 + DataSize});
+    File.write("WAVEfmt ", 8);
+    Put(std::uint32_t{16});
+    Put(std::uint16_t{1});
+    Put(std::uint16_t{1});
+    Put(Rate);
+    Put(std::uint32_t{Rate * 2});
+    Put(std::uint16_t{2});
+    Put(std::uint16_t{16});
+    File.write("data", 4);
+    Put(DataSize);
+    File.write(reinterpret_cast<const char*>(Samples.data()), DataSize);
+    return Path.string();
 }
 
 int TNotifierFolder::Plays() const {

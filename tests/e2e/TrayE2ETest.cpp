@@ -377,3 +377,66 @@ TEST_F(TrayE2E, OnAStatusNotifierHostTheLeftClickAndTheNotificationsClickOpenTod
     Notifier->Signal(SIGTERM);
     EXPECT_EQ(ExitCode(), 0);
 }
+
+// "Today's Alerts" opened from the tray: a row click hides it and opens the row's page, the
+// STOP zone ends the program with the queue saved, and after a restart on the same day the
+// list holds the same rows.
+TEST_F(TrayE2E, TodaysAlertsRowsOpenTheirPagesStopEndsAndARestartKeepsTheRows) {
+    TFeedProcess Feed;
+    const std::int64_t First = Feed.AddUpdate("Update one", 1, "9");
+    const std::int64_t Second = Feed.AddVirus("Virus two", 4);
+    Feed.Serve();
+    TNotifierFolder Folder("");
+    std::ofstream(Folder.Path() / "settings.ini") << SettingsText(false, 10, true, Folder.Tone());
+    const std::string FirstPage =
+        "https://alerts.velantis.example/update_details.asp?id=" + std::to_string(First);
+    const std::string SecondPage =
+        "https://alerts.velantis.example/virus_details.asp?id=" + std::to_string(Second);
+    // Rows lie from client y 55 down, one per line of about 20 pixels.
+    const int FirstRow = 55 + 8;
+    const int SecondRow = 55 + 30;
+
+    Start(Folder, true);
+    WaitUntilRunning();
+    ASSERT_TRUE(WaitFor([&] { return Folder.Plays() == 2; }, std::chrono::seconds(30)))
+        << "the two alerts were not listed";
+    std::optional<TPlace> Place = WaitForIcon();
+    ASSERT_TRUE(Place) << "no icon in the notification area";
+    Point(*Place);
+    XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(WaitShown(Alerts));
+    ClickIn(Alerts, 100, SecondRow);
+    EXPECT_TRUE(WaitFor([&] { return !Shown(Alerts); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitFor([&] { return Folder.OpenedLinks() == std::vector{SecondPage}; },
+                        std::chrono::seconds(20)));
+
+    Point(*Place);
+    XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(WaitShown(Alerts));
+    ClickIn(Alerts, 40, 357); // STOP
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(Folder.ReadQueue().size(), 2u);
+
+    Start(Folder, true);
+    WaitUntilRunning();
+    Place = WaitForIcon();
+    ASSERT_TRUE(Place) << "no icon after the restart";
+    Point(*Place);
+    XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(WaitShown(Alerts));
+    ClickIn(Alerts, 100, FirstRow);
+    EXPECT_TRUE(
+        WaitFor([&] { return Folder.OpenedLinks().size() == 2; }, std::chrono::seconds(20)));
+    Point(*Place);
+    XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(WaitShown(Alerts));
+    ClickIn(Alerts, 100, SecondRow);
+    EXPECT_TRUE(
+        WaitFor([&] { return Folder.OpenedLinks().size() == 3; }, std::chrono::seconds(20)));
+    EXPECT_EQ(Folder.OpenedLinks(), (std::vector{SecondPage, FirstPage, SecondPage}));
+    // Nothing was announced again: both were known from today's queue.
+    EXPECT_EQ(Folder.Plays(), 2);
+
+    Notifier->Signal(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
+}

@@ -21,6 +21,29 @@ TEST_F(PopupE2E, APopupRestsAboveTheWorkAreasCornerInItsColourAndAClickOpensItsP
     Feed.Serve();
     // As a panel at the bottom would leave it: 40 pixels short of the screen's 800.
     SetWorkArea(SharedSession(), 0, 0, 1280, 760);
+    // A window the user is typing in, which keeps the keyboard while the popup comes.
+    const TEnvironment Display = SharedSession().Environment(CurrentEnvironment());
+    TChildProcess Typing({"/usr/bin/xmessage", "-geometry", "+100+100", "typing here"}, Display,
+                         "/dev/null", "/dev/null");
+    std::string TypingId;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            TypingId =
+                RunToEnd({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^xmessage$"},
+                         Display, std::chrono::seconds(10));
+            return !TypingId.empty();
+        },
+        std::chrono::seconds(20)));
+    TypingId = TypingId.substr(0, TypingId.find('\n'));
+    RunToEnd({"/usr/bin/xdotool", "windowfocus", "--sync", TypingId}, Display,
+             std::chrono::seconds(10));
+    const auto Focused = [&] {
+        const std::string Id =
+            RunToEnd({"/usr/bin/xdotool", "getwindowfocus"}, Display, std::chrono::seconds(10));
+        return Id.substr(0, Id.find('\n'));
+    };
+    ASSERT_EQ(Focused(), TypingId);
+
     TNotifierFolder Folder(SettingsText(true, 30, false));
     Start(Folder, true);
     WaitUntilRunning();
@@ -33,6 +56,7 @@ TEST_F(PopupE2E, APopupRestsAboveTheWorkAreasCornerInItsColourAndAClickOpensItsP
         },
         std::chrono::seconds(30)))
         << "the popup is at " << Place;
+    EXPECT_EQ(Focused(), TypingId) << "the popup took the keyboard";
     // The text area's background beside the short title: level 2's yellow.
     EXPECT_EQ(ScreenPixel(SharedSession(), 1054 + 215, 637 + 90), "FBFB5B");
 

@@ -19,6 +19,8 @@
 
 #include "UrlRecorder.h"
 
+#include "RunUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,20 +37,6 @@ constexpr int H = 800;
 constexpr int SlideSteps = 227;
 const QColor Fill(251, 251, 91); // level 2
 constexpr std::uint32_t FillBackColor = 0x005BFBFB;
-
-// Runs the event loop until Condition holds, at most 10 s.
-template <typename TCondition> bool RunUntil(TCondition Condition) {
-    QEventLoop Loop;
-    QTimer Poll;
-    QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-        if (Condition())
-            Loop.quit();
-    });
-    QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
-    Poll.start(1);
-    Loop.exec();
-    return Condition();
-}
 
 // Runs the event loop for a while, to show that something does not happen.
 void RunFor(int Milliseconds) {

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "RunUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -34,20 +36,6 @@
 using namespace zz;
 
 namespace {
-
-// Runs the event loop until Condition holds, at most 10 s.
-template <typename TCondition> bool RunUntil(TCondition Condition) {
-    QEventLoop Loop;
-    QTimer Poll;
-    QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-        if (Condition())
-            Loop.quit();
-    });
-    QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
-    Poll.start(5);
-    Loop.exec();
-    return Condition();
-}
 
 QString CaptionOf(const QWidget* Control) {
     if (const auto* Box = qobject_cast<const QGroupBox*>(Control))

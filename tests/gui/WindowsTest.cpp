@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "RunUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,20 +35,6 @@ public:
     }
     int Handled = 0;
 };
-
-// Runs the event loop until Condition holds, at most 10 s.
-template <typename TCondition> bool RunUntil(TCondition Condition) {
-    QEventLoop Loop;
-    QTimer Poll;
-    QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
-        if (Condition())
-            Loop.quit();
-    });
-    QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
-    Poll.start(5);
-    Loop.exec();
-    return Condition();
-}
 
 TAlertItem Record(const char* Title, std::uint32_t ID) {
     TAlertItem Item{};

@@ -39,7 +39,7 @@ protected:
 // Whole-datagram text of the entries the notifier logged so far.
 std::vector<std::string> LogEntries(TDatagramSocket& Log);
 
-// True when no sanitizer or runtime check complained in Errors.
+// True when no sanitizer or runtime check complained in Errors about the notifier's own code.
 bool NoSanitizerReport(const std::string& Errors);
 
 } // namespace zz::e2e

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <string>
 #include <system_error>
 
 namespace zz {
@@ -38,12 +39,18 @@ std::string_view TrimBlanks(std::string_view Text) {
 
 } // namespace
 
-const std::string& TOdbcResult::Text(std::size_t Row, std::string_view Column) const {
-    return *ValueOf(*this, Row, Column);
+std::string TOdbcResult::Text(std::size_t Row, std::string_view Column) const {
+    const auto& Cell = *ValueOf(*this, Row, Column);
+    if (const auto* Number = std::get_if<std::int64_t>(&Cell))
+        return std::to_string(*Number);
+    return std::get<std::string>(Cell);
 }
 
 std::int64_t TOdbcResult::Int64(std::size_t Row, std::string_view Column) const {
-    const std::string_view Digits = TrimBlanks(*ValueOf(*this, Row, Column));
+    const auto& Cell = *ValueOf(*this, Row, Column);
+    if (const auto* Number = std::get_if<std::int64_t>(&Cell))
+        return *Number;
+    const std::string_view Digits = TrimBlanks(std::get<std::string>(Cell));
     std::int64_t Value = 0;
     const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Value);
     if (Error == std::errc::result_out_of_range)

@@ -8,12 +8,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace zz {
 
-// A column value as the driver's text (UTF-8); nullopt for SQL NULL.
-using TOdbcValue = std::optional<std::string>;
+// A column value: a whole number for the server's integer types, else the driver's text
+// (UTF-8); nullopt for SQL NULL.
+using TOdbcValue = std::optional<std::variant<std::int64_t, std::string>>;
 
 struct TOdbcResult {
     std::vector<std::string> Columns;
@@ -23,8 +25,9 @@ struct TOdbcResult {
 
     // Values by column name (case-insensitive, like SQL Server's names). Each throws
     // TOdbcError for a missing column (42S22) or NULL (22002); Int64 also for text that is not
-    // a whole number (22018) or does not fit in 64 bits (22003).
-    const std::string& Text(std::size_t Row, std::string_view Column) const;
+    // a whole number (22018) or does not fit in 64 bits (22003). Text gives a number in
+    // decimal.
+    std::string Text(std::size_t Row, std::string_view Column) const;
     std::int64_t Int64(std::size_t Row, std::string_view Column) const;
 };
 

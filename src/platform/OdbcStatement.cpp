@@ -5,6 +5,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,8 +36,7 @@ TOdbcResult TOdbcStatement::Open(const std::string& SQL) {
     CheckOdbc(SQLExecute(Stmt), SQL_HANDLE_STMT, Stmt);
     TOdbcResult Result;
     try {
-        ReadColumns(Result);
-        FetchRows(Result);
+        FetchRows(Result, ReadColumns(Result));
     } catch (const TOdbcError& Error) {
         Result.Failure = Error;
     }
@@ -46,7 +46,10 @@ TOdbcResult TOdbcStatement::Open(const std::string& SQL) {
     return Result;
 }
 
-void TOdbcStatement::ReadColumns(TOdbcResult& Result) {
+// Integer columns come as binary numbers, which spares the driver a conversion to text and
+// this side one back.
+std::vector<bool> TOdbcStatement::ReadColumns(TOdbcResult& Result) {
+    std::vector<bool> Numbers;
     SQLSMALLINT Count = 0;
     CheckOdbc(SQLNumResultCols(Stmt, &Count), SQL_HANDLE_STMT, Stmt);
     for (SQLUSMALLINT Column = 1; Column <= Count; ++Column) {
@@ -60,10 +63,13 @@ void TOdbcStatement::ReadColumns(TOdbcResult& Result) {
                                  &Digits, &Nullable),
                   SQL_HANDLE_STMT, Stmt);
         Result.Columns.emplace_back(reinterpret_cast<const char*>(Name));
+        Numbers.push_back(Type == SQL_BIGINT || Type == SQL_INTEGER || Type == SQL_SMALLINT ||
+                          Type == SQL_TINYINT);
     }
+    return Numbers;
 }
 
-void TOdbcStatement::FetchRows(TOdbcResult& Result) {
+void TOdbcStatement::FetchRows(TOdbcResult& Result, const std::vector<bool>& Numbers) {
     for (;;) {
         const SQLRETURN Fetched = SQLFetch(Stmt);
         if (Fetched == SQL_NO_DATA)
@@ -72,7 +78,7 @@ void TOdbcStatement::FetchRows(TOdbcResult& Result) {
         std::vector<TOdbcValue> Row;
         Row.reserve(Result.Columns.size());
         for (SQLUSMALLINT Column = 1; Column <= Result.Columns.size(); ++Column)
-            Row.push_back(ReadValue(Column));
+            Row.push_back(Numbers[Column - 1] ? ReadNumber(Column) : ReadText(Column));
         Result.Rows.push_back(std::move(Row));
     }
     // Results after the first are not read, but must be consumed before the next query.
@@ -84,9 +90,19 @@ void TOdbcStatement::FetchRows(TOdbcResult& Result) {
     }
 }
 
-// Reads a value in pieces: a long text arrives over several calls, each reporting the
+TOdbcValue TOdbcStatement::ReadNumber(unsigned short Column) {
+    SQLBIGINT Value = 0;
+    SQLLEN Indicator = 0;
+    CheckOdbc(SQLGetData(Stmt, Column, SQL_C_SBIGINT, &Value, sizeof Value, &Indicator),
+              SQL_HANDLE_STMT, Stmt);
+    if (Indicator == SQL_NULL_DATA)
+        return std::nullopt;
+    return std::int64_t{Value};
+}
+
+// Reads a text in pieces: a long text arrives over several calls, each reporting the
 // truncation (01004) until the last.
-TOdbcValue TOdbcStatement::ReadValue(unsigned short Column) {
+TOdbcValue TOdbcStatement::ReadText(unsigned short Column) {
     std::string Value;
     char Buffer[1024];
     for (;;) {

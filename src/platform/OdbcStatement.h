@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace zz {
 
@@ -26,9 +27,11 @@ public:
     TOdbcResult Open(const std::string& SQL);
 
 private:
-    void ReadColumns(TOdbcResult& Result);
-    void FetchRows(TOdbcResult& Result);
-    TOdbcValue ReadValue(unsigned short Column);
+    // Returns for each column whether it is fetched as a number.
+    std::vector<bool> ReadColumns(TOdbcResult& Result);
+    void FetchRows(TOdbcResult& Result, const std::vector<bool>& Numbers);
+    TOdbcValue ReadNumber(unsigned short Column);
+    TOdbcValue ReadText(unsigned short Column);
 
     const TOdbcConnection& Owner;
     void* Stmt = nullptr;

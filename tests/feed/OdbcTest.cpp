@@ -165,7 +165,8 @@ TEST(OdbcTest, AQueryTimeoutCancelsAndTheConnectionGoesOn) {
 
 TEST(OdbcTest, InjectedRowFaultsReachTheClient) {
     test::ServerFixture Server;
-    // The first row's Alert, read as an integer, under a fault chosen by the login.
+    // The first row's Alert, read as the notifier reads integer columns, under a fault chosen by
+    // the login.
     struct TAlertCase {
         const char* Fault;
         SQLRETURN Read;
@@ -183,9 +184,9 @@ TEST(OdbcTest, InjectedRowFaultsReachTheClient) {
         ASSERT_TRUE(
             SQL_SUCCEEDED(SQLExecDirect(S, reinterpret_cast<SQLCHAR*>(Sql.data()), SQL_NTS)));
         ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(S)));
-        SQLINTEGER Alert = 0;
+        SQLBIGINT Alert = 0;
         SQLLEN Indicator = 0;
-        EXPECT_EQ(SQLGetData(S, 2, SQL_C_SLONG, &Alert, 0, &Indicator), Case.Read);
+        EXPECT_EQ(SQLGetData(S, 2, SQL_C_SBIGINT, &Alert, 0, &Indicator), Case.Read);
         if (Case.Read == SQL_SUCCESS)
             EXPECT_EQ(Indicator, Case.Indicator);
         else

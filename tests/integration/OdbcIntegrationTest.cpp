@@ -80,6 +80,11 @@ TEST(OdbcIntegration, OneStatementServesQueryAfterQueryOnAnOpenConnection) {
         EXPECT_FALSE(Second.Failure);
         EXPECT_EQ(Second.Columns, (std::vector<std::string>{"Title", "Alert", "ID"}));
         EXPECT_EQ(Second.Int64(0, "ID"), 21);
+        // Integer columns arrive as numbers, the title as text.
+        ASSERT_EQ(Second.Rows.size(), 1u);
+        EXPECT_EQ(Second.Rows[0][0], TOdbcValue("Worm"));
+        EXPECT_EQ(Second.Rows[0][1], TOdbcValue(std::int64_t{4}));
+        EXPECT_EQ(Second.Rows[0][2], TOdbcValue(std::int64_t{21}));
     }
     Connection.Close();
     const auto Statements = Feed.Statements();

@@ -39,7 +39,7 @@ std::string Repeat(std::string_view Piece, std::size_t Times) {
 TEST(AlertFromRow, MapsEveryFieldAndLeavesAllOtherBytesZero) {
     const struct {
         const char* Name;
-        std::string ID, Title, Alert;
+        TOdbcValue ID, Title, Alert;
         std::uint8_t IsVirus;
         TAlertItem Expected;
     } Cases[] = {
@@ -48,6 +48,14 @@ TEST(AlertFromRow, MapsEveryFieldAndLeavesAllOtherBytesZero) {
         {"alert keeps low 8 bits", "1", "T", "260", 0, RecordOf("T", 4, 1, 0)},
         {"ID keeps low 32 bits", "4294967297", "T", "1", 0, RecordOf("T", 1, 1, 0)},
         {"negative values wrap", "-1", "T", "-1", 0, RecordOf("T", 255, 4294967295u, 0)},
+        {"numbers from integer columns", std::int64_t{17}, "Patch", std::int64_t{3}, 0,
+         RecordOf("Patch", 3, 17, 0)},
+        {"integer columns keep low bits", std::int64_t{4294967297}, "T", std::int64_t{260}, 1,
+         RecordOf("T", 4, 1, 1)},
+        {"negative integers wrap", std::int64_t{-1}, "T", std::int64_t{-1}, 0,
+         RecordOf("T", 255, 4294967295u, 0)},
+        {"title from an integer column", std::int64_t{5}, std::int64_t{-7}, std::int64_t{1}, 0,
+         RecordOf("-7", 1, 5, 0)},
         {"blanks around numbers", " 42 ", "T", " 2", 0, RecordOf("T", 2, 42, 0)},
         {"empty title is text", "9", "", "1", 1, RecordOf("", 1, 9, 1)},
         {"600 ASCII characters", "1", Repeat("a", 600), "1", 0,

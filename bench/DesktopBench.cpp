@@ -97,13 +97,6 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
     return Options;
 }
 
-std::string LoadAverage() {
-    std::ifstream File("/proc/loadavg");
-    std::string One, Five, Fifteen;
-    File >> One >> Five >> Fifteen;
-    return One + " " + Five + " " + Fifteen;
-}
-
 double Millis(Clock::duration Span) {
     return std::chrono::duration<double, std::milli>(Span).count();
 }

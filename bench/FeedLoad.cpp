@@ -5,6 +5,7 @@
 #include "BenchFeed.h"
 #include "LongDay.h"
 #include "OdbcCheck.h"
+#include "ProcessFigures.h"
 
 #include "alerts/AlertsQueue.h"
 #include "alerts/QueryBuilder.h"
@@ -75,13 +76,6 @@ rlim_t RaiseOpenFileLimit() {
         setrlimit(RLIMIT_NOFILE, &Limit);
     }
     return Limit.rlim_cur;
-}
-
-std::string LoadAverage() {
-    std::ifstream File("/proc/loadavg");
-    std::string One, Five, Fifteen;
-    File >> One >> Five >> Fifteen;
-    return One + " " + Five + " " + Fifteen;
 }
 
 struct TClientTally {

@@ -71,13 +71,6 @@ std::optional<int> ParseOptions(int argc, char** argv) {
     return Value;
 }
 
-std::string LoadAverage() {
-    std::ifstream File("/proc/loadavg");
-    std::string One, Five, Fifteen;
-    File >> One >> Five >> Fifteen;
-    return One + " " + Five + " " + Fifteen;
-}
-
 long ResidentKiB() {
     return ProcessMemory(::getpid()).RssKiB;
 }

@@ -58,4 +58,11 @@ double ProcessCpuClockSeconds(pid_t Pid) {
     return static_cast<double>(Time.tv_sec) + static_cast<double>(Time.tv_nsec) / 1e9;
 }
 
+std::string LoadAverage() {
+    std::ifstream File("/proc/loadavg");
+    std::string One, Five, Fifteen;
+    File >> One >> Five >> Fifteen;
+    return One + " " + Five + " " + Fifteen;
+}
+
 } // namespace zz

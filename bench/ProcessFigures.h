@@ -1,6 +1,7 @@
 // What /proc tells about a running process: its memory and the CPU time of all its threads.
 #pragma once
 
+#include <string>
 #include <sys/types.h>
 
 namespace zz {
@@ -20,5 +21,8 @@ double ProcessCpuSeconds(pid_t Pid);
 // The same time to the nanosecond, from the process's CPU-time clock (all its threads, also
 // those that ended); 0 when the process is gone.
 double ProcessCpuClockSeconds(pid_t Pid);
+
+// The machine's load averages over 1, 5 and 15 minutes, as "0.16 0.30 0.41".
+std::string LoadAverage();
 
 } // namespace zz

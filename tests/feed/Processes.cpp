@@ -5,9 +5,11 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,6 +145,28 @@ int FeedServerProcess::Stop() {
     const int Status = ExitStatus(Pid);
     Pid = -1;
     return Status;
+}
+
+// Installs tedious 18 into the build tree once; several test processes may race for it.
+std::optional<std::string> InstallTedious() {
+    const std::filesystem::path Dir = ZZ_FEED_NPM_DIR;
+    std::filesystem::create_directories(Dir);
+    const int Lock = open((Dir / ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    flock(Lock, LOCK_EX);
+    std::optional<std::string> Error;
+    if (!std::filesystem::exists(Dir / "node_modules" / "tedious" / "package.json")) {
+        try {
+            const auto Result = RunProgram(
+                {"npm", "install", "--prefix", Dir.string(), "--no-audit", "--no-fund",
+                 "--loglevel=error", "--fetch-retries=1", "--fetch-timeout=30000", "tedious@18"});
+            if (Result.ExitCode != 0)
+                Error = Result.Err;
+        } catch (const std::exception& NoNpm) {
+            Error = NoNpm.what();
+        }
+    }
+    close(Lock);
+    return Error;
 }
 
 } // namespace zz::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -17,6 +18,10 @@ struct ProgramResult {
 // Runs Args[0] (looked up in PATH) with Input on stdin and waits for it.
 ProgramResult RunProgram(const std::vector<std::string>& Args, const std::string& Input = "",
                          const std::map<std::string, std::string>& Env = {});
+
+// Installs tedious 18 into the build tree once; several test processes may race for it.
+// Returns why it could not.
+std::optional<std::string> InstallTedious();
 
 // Path of the zozuzizu-feed executable under test.
 std::string FeedExe();

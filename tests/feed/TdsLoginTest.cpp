@@ -23,12 +23,41 @@ TEST(PreloginTest, RejectsOptionsOutsideTheMessage) {
         EXPECT_THROW(ParsePrelogin(Payload), MalformedMessage) << Name;
 }
 
-TEST(PreloginTest, AnswersWithoutEncryption) {
+TEST(PreloginTest, AnswersInTheLayoutClientsRead) {
     const std::string Expected("\x00\x00\x1a\x00\x06\x01\x00\x20\x00\x01\x02\x00\x21\x00\x01"
                                "\x03\x00\x22\x00\x00\x04\x00\x22\x00\x01\xff"
                                "\x0f\x00\x07\xd0\x00\x00\x02\x00\x00",
                                35);
-    EXPECT_EQ(PreloginResponse(), Expected);
+    EXPECT_EQ(PreloginResponse(TdsEncrypt::NotSupported), Expected);
+}
+
+TEST(PreloginTest, ChoosesEncryptionAsSqlServerDoes) {
+    using namespace TdsEncrypt;
+    const struct {
+        TlsMode Mode;
+        std::uint8_t Client;
+        std::uint8_t Answer;
+        TlsUse Use;
+    } Cases[] = {
+        {TlsMode::None, Off, NotSupported, TlsUse::None},
+        {TlsMode::None, On, NotSupported, TlsUse::None},
+        {TlsMode::None, Required, NotSupported, TlsUse::None},
+        {TlsMode::Login, Off, Off, TlsUse::LoginOnly},
+        {TlsMode::Login, On, On, TlsUse::Session},
+        {TlsMode::Login, Required, On, TlsUse::Session},
+        {TlsMode::Login, NotSupported, NotSupported, TlsUse::None},
+        {TlsMode::Login, 0x7F, On, TlsUse::Session},
+        {TlsMode::Full, Off, Required, TlsUse::Session},
+        {TlsMode::Full, On, Required, TlsUse::Session},
+        {TlsMode::Full, NotSupported, Required, TlsUse::Refused},
+    };
+    for (const auto& Case : Cases) {
+        const auto Choice = ChooseEncryption(Case.Mode, Case.Client);
+        const int Row = static_cast<int>(&Case - Cases);
+        EXPECT_EQ(Choice.Answer, Case.Answer) << "row " << Row;
+        EXPECT_EQ(Choice.Use, Case.Use) << "row " << Row;
+        EXPECT_EQ(static_cast<std::uint8_t>(PreloginResponse(Choice.Answer)[32]), Case.Answer);
+    }
 }
 
 TEST(Login7Test, ReadsUserPasswordApplicationAndDatabase) {

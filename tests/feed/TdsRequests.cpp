@@ -19,15 +19,6 @@ void U32(std::string& Out, std::uint32_t V) {
 
 const std::string Collation("\x09\x04\xd0\x00\x34", 5);
 
-std::string Scramble(std::string_view Ascii) {
-    std::string Out = Ucs2(Ascii);
-    for (char& C : Out) {
-        const auto B = static_cast<std::uint8_t>(C);
-        C = static_cast<char>(static_cast<std::uint8_t>(((B << 4) | (B >> 4)) ^ 0xA5));
-    }
-    return Out;
-}
-
 std::string NameOf(std::string_view Name) {
     std::string Out(1, static_cast<char>(Name.size()));
     return Out + Ucs2(Name);
@@ -42,6 +33,15 @@ std::string Params(const std::vector<RpcArg>& Args) {
 
 } // namespace
 
+std::string Scramble(std::string_view Ascii) {
+    std::string Out = Ucs2(Ascii);
+    for (char& C : Out) {
+        const auto B = static_cast<std::uint8_t>(C);
+        C = static_cast<char>(static_cast<std::uint8_t>(((B << 4) | (B >> 4)) ^ 0xA5));
+    }
+    return Out;
+}
+
 std::string Ucs2(std::string_view Ascii) {
     std::string Out;
     for (char C : Ascii)
@@ -49,12 +49,14 @@ std::string Ucs2(std::string_view Ascii) {
     return Out;
 }
 
-std::string PreloginPayload() {
+std::string PreloginPayload(std::uint8_t Encryption) {
     static const char Bytes[] =
         "\x00\x00\x1a\x00\x06\x01\x00\x20\x00\x01\x02\x00\x21\x00\x0c\x03\x00\x2d\x00\x04"
         "\x04\x00\x31\x00\x01\xff\x09\x00\x00\x00\x00\x00\x00MSSQLServer\x00\x39\x30\x00\x00"
         "\x00";
-    return std::string(Bytes, sizeof Bytes - 1);
+    std::string Payload(Bytes, sizeof Bytes - 1);
+    Payload[0x20] = static_cast<char>(Encryption);
+    return Payload;
 }
 
 std::string Login7Payload(const LoginFields& F) {

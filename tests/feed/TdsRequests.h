@@ -11,9 +11,11 @@
 namespace zz::test {
 
 std::string Ucs2(std::string_view Ascii);
+// A password as LOGIN7 carries it: UCS-2, each byte's nibbles swapped, then XOR 0xA5.
+std::string Scramble(std::string_view Ascii);
 
-// FreeTDS's PRELOGIN (version 9.0, ENCRYPT_OFF, instance "MSSQLServer", MARS off).
-std::string PreloginPayload();
+// FreeTDS's PRELOGIN (version 9.0, ENCRYPT_OFF unless told, instance "MSSQLServer", MARS off).
+std::string PreloginPayload(std::uint8_t Encryption = 0x00);
 
 struct LoginFields {
     std::string User = "zarevazura";

@@ -4,39 +4,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <filesystem>
 #include <set>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace zz {
 namespace {
 
 using Json = nlohmann::json;
 using Rows = std::multiset<std::vector<std::string>>;
-
-// Installs tedious 18 into the build tree once; several test processes may race for it.
-std::optional<std::string> InstallTedious() {
-    const std::filesystem::path Dir = ZZ_FEED_NPM_DIR;
-    std::filesystem::create_directories(Dir);
-    const int Lock = open((Dir / ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-    flock(Lock, LOCK_EX);
-    std::optional<std::string> Error;
-    if (!std::filesystem::exists(Dir / "node_modules" / "tedious" / "package.json")) {
-        try {
-            const auto Result = test::RunProgram(
-                {"npm", "install", "--prefix", Dir.string(), "--no-audit", "--no-fund",
-                 "--loglevel=error", "--fetch-retries=1", "--fetch-timeout=30000", "tedious@18"});
-            if (Result.ExitCode != 0)
-                Error = Result.Err;
-        } catch (const std::exception& NoNpm) {
-            Error = NoNpm.what();
-        }
-    }
-    close(Lock);
-    return Error;
-}
 
 Rows AsRows(const Json& Array) {
     Rows Out;
@@ -46,7 +20,7 @@ Rows AsRows(const Json& Array) {
 }
 
 TEST(TediousTest, ExecSqlBatchExecSqlCancelAndLogin) {
-    if (const auto Error = InstallTedious())
+    if (const auto Error = test::InstallTedious())
         GTEST_SKIP() << "npm cannot install tedious@18 (no npm, or registry unreachable): "
                      << *Error;
     test::ServerFixture Server;

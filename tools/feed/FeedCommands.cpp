@@ -4,6 +4,7 @@
 #include "feed/DemoData.h"
 #include "feed/FeedDatabase.h"
 #include "feed/FeedServer.h"
+#include "feed/TlsCredentials.h"
 #include "feed/Ucs2.h"
 
 #include <algorithm>
@@ -35,7 +36,8 @@ Commands:
       one; --alert is any 32-bit integer; titles are UTF-8 of any length.
   demo --db FILE
       Initialises FILE if needed and adds a day of updates and virus alerts dated today.
-  serve --db FILE [--listen 127.0.0.1:PORT] [--log FILE] [--user U --password P] [faults]
+  serve --db FILE [--listen 127.0.0.1:PORT] [--log FILE] [--user U --password P]
+        [--tls-cert FILE --tls-key FILE [--tls login|full]] [faults]
       Serves TDS 7.2 to 7.4 on a loopback address (default 127.0.0.1:1433; port 0 picks a
       free port) and prints "listening on 127.0.0.1:PORT" once ready. The login defaults to
       the notifier's built-in user and password; the database is zarevazura (or none).
@@ -43,6 +45,10 @@ Commands:
       sp_executesql, sp_prepexec, sp_prepare, sp_execute or another procedure): time, conn,
       kind, text, handle, columns, rows (ID, Title, Alert in that order when present) or
       error, and cancelled when an attention came before the answer.
+      --tls-cert and --tls-key (PEM files) let clients encrypt, as SQL Server does: with
+      --tls login (the default) a client that can encrypt sends its login inside TLS and the
+      rest in the clear, unless it asks for more; with --tls full every session runs inside
+      TLS, and a client that cannot encrypt is refused at login.
       SIGTERM or SIGINT ends the server.
 
 Faults (options of serve):
@@ -78,7 +84,8 @@ const std::map<std::string, std::set<std::string, std::less<>>, std::less<>> Com
     {"demo", {"db"}},
     {"serve",
      {"db", "listen", "log", "user", "password", "delay-ms", "drop-after-rows", "null-column",
-      "wrong-type-column", "fault-on", "refuse-login", "silent-login"}},
+      "wrong-type-column", "fault-on", "refuse-login", "silent-login", "tls-cert", "tls-key",
+      "tls"}},
 };
 
 bool TakesValue(std::string_view Name) {
@@ -175,6 +182,16 @@ int Serve(const Options& Given) {
                      FaultTakesValue(Name) ? std::optional<std::string_view>(Value) : std::nullopt);
         if (Error)
             throw UsageError(*Error);
+    }
+    std::optional<TlsCredentials> Certificate;
+    if (Given.contains("tls-cert") || Given.contains("tls-key") || Given.contains("tls")) {
+        const std::string& Mode = Given.contains("tls") ? Given.at("tls") : "login";
+        if (Mode != "login" && Mode != "full")
+            throw UsageError("--tls \"" + Mode + "\" is neither login nor full");
+        const std::string& Cert = Required(Given, "tls-cert");
+        Certificate.emplace(Cert, Required(Given, "tls-key"));
+        Config.Tls = Mode == "full" ? TlsMode::Full : TlsMode::Login;
+        Config.Certificate = &*Certificate;
     }
     std::optional<StatementLog> Log;
     if (Given.contains("log"))

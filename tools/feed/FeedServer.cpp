@@ -35,11 +35,10 @@ constexpr int MaxEvents = 64;
 struct FeedServer::Connection {
     Connection(int Socket, std::uint64_t Id, sqlite3* Db, const SessionConfig& Config,
                StatementLog* Log)
-        : Fd(Socket), Session(Id, Db, Config, Log) {}
+        : Fd(Socket), Link(Id, Db, Config, Log) {}
 
     int Fd;
-    PacketReader Reader;
-    TdsSession Session;
+    TdsConnection Link;
     std::string Outbox;
     std::size_t Sent = 0;
     std::uint32_t Events = EPOLLIN;
@@ -147,9 +146,9 @@ void FeedServer::Read(Connection& C) {
                 continue;
             break;
         }
-        if (C.Session.Closing())
+        if (C.Link.Closing())
             continue;
-        C.Reader.Feed(std::string_view(Buffer, static_cast<std::size_t>(Got)));
+        C.Link.Receive(std::string_view(Buffer, static_cast<std::size_t>(Got)));
         if (!Answer(C))
             return Close(C.Fd);
     }
@@ -159,13 +158,8 @@ void FeedServer::Read(Connection& C) {
 bool FeedServer::Answer(Connection& C) {
     // Whatever goes wrong with one client's input ends that connection only.
     try {
-        while (C.Unsent() < MaxUnsentOutput) {
-            auto Message = C.Reader.Next();
-            if (!Message)
-                break;
-            C.Session.OnMessage(std::move(*Message), TdsSession::Clock::now());
-            C.Outbox += C.Session.TakeOutput();
-        }
+        while (C.Unsent() < MaxUnsentOutput && C.Link.Step(TdsConnection::Clock::now()))
+            C.Outbox += C.Link.TakeOutput();
     } catch (const std::exception&) {
         return false;
     }
@@ -173,7 +167,11 @@ bool FeedServer::Answer(Connection& C) {
 }
 
 void FeedServer::Flush(Connection& C) {
-    C.Outbox += C.Session.TakeOutput();
+    try {
+        C.Outbox += C.Link.TakeOutput();
+    } catch (const std::exception&) {
+        return Close(C.Fd);
+    }
     while (true) {
         while (C.Sent < C.Outbox.size()) {
             const ssize_t Put =
@@ -191,14 +189,14 @@ void FeedServer::Flush(Connection& C) {
             C.Sent = 0;
         }
         // Requests held back by the output cap are answered once the client has caught up.
-        if (!C.Outbox.empty() || C.Session.Closing())
+        if (!C.Outbox.empty() || C.Link.Closing())
             break;
         if (!Answer(C))
             return Close(C.Fd);
         if (C.Outbox.empty())
             break;
     }
-    if (C.Outbox.empty() && C.Session.Closing()) {
+    if (C.Outbox.empty() && C.Link.Closing()) {
         ::shutdown(C.Fd, SHUT_WR);
         return Close(C.Fd);
     }
@@ -224,27 +222,27 @@ void FeedServer::Close(int Fd) {
 }
 
 int FeedServer::MillisToNextDeadline() const {
-    std::optional<TdsSession::Clock::time_point> Next;
+    std::optional<TdsConnection::Clock::time_point> Next;
     for (const auto& [Fd, C] : Connections)
-        if (const auto Due = C->Session.Deadline(); Due && (!Next || *Due < *Next))
+        if (const auto Due = C->Link.Deadline(); Due && (!Next || *Due < *Next))
             Next = Due;
     if (!Next)
         return -1;
     const auto Wait =
-        std::chrono::ceil<std::chrono::milliseconds>(*Next - TdsSession::Clock::now());
+        std::chrono::ceil<std::chrono::milliseconds>(*Next - TdsConnection::Clock::now());
     return static_cast<int>(std::clamp<std::int64_t>(Wait.count(), 0, INT_MAX));
 }
 
 void FeedServer::FireTimers() {
-    const auto Now = TdsSession::Clock::now();
+    const auto Now = TdsConnection::Clock::now();
     std::vector<int> Due;
     for (const auto& [Fd, C] : Connections)
-        if (const auto When = C->Session.Deadline(); When && *When <= Now)
+        if (const auto When = C->Link.Deadline(); When && *When <= Now)
             Due.push_back(Fd);
     for (int Fd : Due) {
         Connection& C = *Connections.at(Fd);
         try {
-            C.Session.OnTimer(Now); // may start requests that waited in line
+            C.Link.OnTimer(Now); // may start requests that waited in line
         } catch (const std::exception&) {
             Close(Fd);
             continue;

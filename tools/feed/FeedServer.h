@@ -3,7 +3,7 @@
 #pragma once
 
 #include "feed/ListenAddress.h"
-#include "feed/TdsSession.h"
+#include "feed/TdsConnection.h"
 
 #include <cstdint>
 #include <map>

@@ -38,18 +38,60 @@ PreloginRequest ParsePrelogin(std::string_view Payload) {
     return Request;
 }
 
-std::string PreloginResponse() {
-    static const char Bytes[] = {
-        0x00,   0x00, 0x1a, 0x00,   0x06,       // VERSION
-        0x01,   0x00, 0x20, 0x00,   0x01,       // ENCRYPTION
-        0x02,   0x00, 0x21, 0x00,   0x01,       // INSTOPT
-        0x03,   0x00, 0x22, 0x00,   0x00,       // THREADID (empty)
-        0x04,   0x00, 0x22, 0x00,   0x01,       // MARS
-        '\xff',                                 //
-        0x0f,   0x00, 0x07, '\xd0', 0x00, 0x00, // 15.0.2000.0
-        0x02,                                   // ENCRYPT_NOT_SUP
-        0x00,                                   // instance accepted
-        0x00,                                   // MARS off
+EncryptionChoice ChooseEncryption(TlsMode Mode, std::uint8_t Requested) {
+    using namespace TdsEncrypt;
+    const bool CanEncrypt = Requested != NotSupported;
+    switch (Mode) {
+    case TlsMode::None:
+        return {NotSupported, TlsUse::None};
+    case TlsMode::Login:
+        if (!CanEncrypt)
+            return {NotSupported, TlsUse::None};
+        return Requested == Off ? EncryptionChoice{Off, TlsUse::LoginOnly}
+                                : EncryptionChoice{On, TlsUse::Session};
+    case TlsMode::Full:
+        return {Required, CanEncrypt ? TlsUse::Session : TlsUse::Refused};
+    }
+    return {};
+}
+
+std::string PreloginResponse(std::uint8_t Encryption) {
+    const char Bytes[] = {
+        0x00,
+        0x00,
+        0x1a,
+        0x00,
+        0x06, // VERSION
+        0x01,
+        0x00,
+        0x20,
+        0x00,
+        0x01, // ENCRYPTION
+        0x02,
+        0x00,
+        0x21,
+        0x00,
+        0x01, // INSTOPT
+        0x03,
+        0x00,
+        0x22,
+        0x00,
+        0x00, // THREADID (empty)
+        0x04,
+        0x00,
+        0x22,
+        0x00,
+        0x01,   // MARS
+        '\xff', //
+        0x0f,
+        0x00,
+        0x07,
+        '\xd0',
+        0x00,
+        0x00,                          // 15.0.2000.0
+        static_cast<char>(Encryption), //
+        0x00,                          // instance accepted
+        0x00,                          // MARS off
     };
     return std::string(Bytes, sizeof Bytes);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zz {
 
@@ -39,6 +40,8 @@ public:
     // on a bad header (also a type this server does not serve, such as the TDS 5.0 login),
     // a change of type inside a message or an oversized message.
     std::optional<TdsMessage> Next();
+    // The bytes received after the last complete packet.
+    std::string TakeBuffered() { return std::exchange(Buffer, {}); }
 
 private:
     std::string Buffer;

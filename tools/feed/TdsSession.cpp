@@ -72,13 +72,15 @@ TdsSession::TdsSession(std::uint64_t Id, sqlite3* Db, const SessionConfig& Confi
 
 void TdsSession::OnMessage(TdsMessage Message, Clock::time_point Now) {
     switch (State) {
-    case Phase::Prelogin:
+    case Phase::Prelogin: {
         if (Message.Type != TdsPacket::Prelogin)
             throw MalformedMessage("expected PRELOGIN");
-        ParsePrelogin(Message.Payload);
-        Send(PreloginResponse());
+        const auto Choice = ChooseEncryption(Config.Tls, ParsePrelogin(Message.Payload).Encryption);
+        Send(PreloginResponse(Choice.Answer));
+        Encryption = Choice.Use;
         State = Phase::Login;
         return;
+    }
     case Phase::Login:
         if (Message.Type != TdsPacket::Login7)
             throw MalformedMessage("expected LOGIN7");
@@ -104,8 +106,13 @@ void TdsSession::OnMessage(TdsMessage Message, Clock::time_point Now) {
 
 void TdsSession::Login(std::string_view Payload) {
     const Login7 Request = ParseLogin7(Payload);
-    Faults Chosen = Config.Defaults;
+    const std::string Failed = "Login failed for user '" + Request.UserName + "'.";
     TokenWriter W;
+    if (Encryption == TlsUse::Refused) {
+        W.Error(18456, LoginFailedClass, Failed + " This server requires an encrypted connection.");
+        return Refuse(W);
+    }
+    Faults Chosen = Config.Defaults;
     if (Request.AppName.starts_with(FaultAppPrefix)) {
         Chosen = Faults{};
         if (auto Error = ParseFaultList(
@@ -118,7 +125,6 @@ void TdsSession::Login(std::string_view Payload) {
         State = Phase::Silent;
         return;
     }
-    const std::string Failed = "Login failed for user '" + Request.UserName + "'.";
     const auto Version = NegotiatedVersion(Request.TdsVersion);
     if (Chosen.RefuseLogin || Request.UserName != Config.User ||
         Request.Password != Config.Password) {

@@ -4,6 +4,7 @@
 
 #include "feed/Faults.h"
 #include "feed/StatementLog.h"
+#include "feed/TdsLogin.h"
 #include "feed/TdsPackets.h"
 #include "feed/TdsRpc.h"
 
@@ -20,10 +21,14 @@ struct sqlite3;
 
 namespace zz {
 
+class TlsCredentials;
+
 struct SessionConfig {
     std::string User;
     std::string Password;
     Faults Defaults;
+    TlsMode Tls = TlsMode::None;
+    const TlsCredentials* Certificate = nullptr; // set unless Tls is None
 };
 
 class TdsSession {
@@ -42,6 +47,8 @@ public:
     std::string TakeOutput() { return std::exchange(Output, {}); }
     // The connection ends once the output has been sent.
     bool Closing() const { return State == Phase::Closing; }
+    // What PRELOGIN chose; None until it has been answered.
+    TlsUse Tls() const { return Encryption; }
 
 private:
     enum class Phase : std::uint8_t { Prelogin, Login, Silent, Ready, Closing };
@@ -77,6 +84,7 @@ private:
     StatementLog* Log;
 
     Phase State = Phase::Prelogin;
+    TlsUse Encryption = TlsUse::None;
     Faults Active;
     std::size_t PacketSize = TdsPacket::DefaultSize;
     std::optional<Pending> Delayed;

@@ -92,7 +92,11 @@ grep -qxF "ExecStart=$folder/zozuzizu" "$unit" || fail "the unit starts: $(grep 
 db=$work/alerts.db
 "$feed" init --db "$db"
 "$feed" add-virus --db "$db" --title "Bundle virus" --alert 2 > /dev/null
-"$feed" serve --db "$db" --listen 127.0.0.1:0 --log "$work/statements.log" > "$work/feed.out" &
+# A server with a certificate of its own, as the notifier's users will meet one.
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost \
+    -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+"$feed" serve --db "$db" --listen 127.0.0.1:0 --log "$work/statements.log" \
+    --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" --tls login > "$work/feed.out" &
 pids+=($!)
 wait_for "the feed did not start" grep -q '^listening on' "$work/feed.out"
 TDSPORT=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/feed.out")

@@ -6,6 +6,7 @@
 #include "alerts/QueueFile.h"
 #include "alerts/WindowMessages.h"
 #include "inspect/JsonOutput.h"
+#include "inspect/JsonWriter.h"
 #include "inspect/QueueRecords.h"
 #include "settings/Paths.h"
 #include "settings/SettingsReaders.h"
@@ -84,24 +85,36 @@ int InspectCheck(const TCommandLine& Args) {
     SetEventSink(Previous);
     SetAlertsWindow(nullptr);
 
-    TJson Document;
-    Document["UpdatesSQL"] = UpdatesSQL;
-    Document["VirusSQL"] = VirusSQL;
-    Document["records"] = TJson::array();
+    TJsonWriter Writer;
+    Writer.BeginObject();
+    Writer.Key("UpdatesSQL");
+    Writer.String(UpdatesSQL);
+    Writer.Key("VirusSQL");
+    Writer.String(VirusSQL);
+    Writer.Key("records");
+    Writer.BeginArray();
     for (const TAlertItem& Item : ResultQueue)
-        Document["records"].push_back(AlertJson(Item));
-    Document["events"] = TJson::array();
+        WriteAlert(Writer, Item);
+    Writer.EndArray();
+    Writer.Key("events");
+    Writer.BeginArray();
     bool Reached = Started;
     for (const TEvent& Entry : Events) {
-        TJson Logged;
-        Logged["type"] = Entry.Type;
-        Logged["message"] = Entry.Message;
-        Document["events"].push_back(Logged);
+        Writer.BeginObject();
+        Writer.Key("type");
+        Writer.Number(Entry.Type);
+        Writer.Key("message");
+        Writer.String(Entry.Message);
+        Writer.EndObject();
         Reached = Reached && Entry.Message != ConnectError;
     }
-    Document["WParam"] = Receiver.WParam;
-    Document["LParam"] = Receiver.LParam;
-    PrintJson(Document);
+    Writer.EndArray();
+    Writer.Key("WParam");
+    Writer.Number(Receiver.WParam);
+    Writer.Key("LParam");
+    Writer.Number(Receiver.LParam);
+    Writer.EndObject();
+    Writer.Print(std::cout);
     return Reached ? 0 : 1;
 }
 

@@ -8,15 +8,21 @@ void PrintJson(const TJson& Document) {
     std::cout << Document.dump(2, ' ', false, TJson::error_handler_t::replace) << '\n';
 }
 
-TJson AlertJson(const TAlertItem& Item) {
-    TJson Record;
-    Record["Title"] = std::string(TitleOf(Item));
-    Record["Alert"] = Item.Alert;
-    Record["ID"] = Item.ID;
-    Record["IsVirus"] = Item.IsVirus != 0;
-    Record["Shown"] = Item.Shown != 0;
-    Record["DetailURL"] = DetailURLOf(Item);
-    return Record;
+void WriteAlert(TJsonWriter& Writer, const TAlertItem& Item) {
+    Writer.BeginObject();
+    Writer.Key("Title");
+    Writer.String(TitleOf(Item));
+    Writer.Key("Alert");
+    Writer.Number(Item.Alert);
+    Writer.Key("ID");
+    Writer.Number(Item.ID);
+    Writer.Key("IsVirus");
+    Writer.Boolean(Item.IsVirus != 0);
+    Writer.Key("Shown");
+    Writer.Boolean(Item.Shown != 0);
+    Writer.Key("DetailURL");
+    Writer.String(DetailURLOf(Item));
+    Writer.EndObject();
 }
 
 } // namespace zz

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "alerts/AlertItem.h"
+#include "inspect/JsonWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,6 @@ void PrintJson(const TJson& Document);
 
 // {"Title", "Alert", "ID", "IsVirus", "Shown", "DetailURL"}; flags as booleans (non-zero is set),
 // Alert as stored.
-TJson AlertJson(const TAlertItem& Item);
+void WriteAlert(TJsonWriter& Writer, const TAlertItem& Item);
 
 } // namespace zz

@@ -1,16 +1,21 @@
 #include "inspect/QueueCommand.h"
 
 #include "inspect/JsonOutput.h"
+#include "inspect/JsonWriter.h"
 #include "inspect/QueueRecords.h"
+
+#include <iostream>
 
 namespace zz {
 
 int InspectQueue(const TCommandLine& Args) {
     const TAlertsQueue Queue = ReadQueueRecords(Args.Operands()[0], TMissingQueue::Fails);
-    TJson Records = TJson::array();
+    TJsonWriter Writer;
+    Writer.BeginArray();
     for (const TAlertItem& Item : Queue)
-        Records.push_back(AlertJson(Item));
-    PrintJson(Records);
+        WriteAlert(Writer, Item);
+    Writer.EndArray();
+    Writer.Print(std::cout);
     return 0;
 }
 

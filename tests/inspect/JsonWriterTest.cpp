@@ -1,0 +1,81 @@
+// The streamed documents must read byte for byte as the same document printed whole.
+#include "inspect/JsonWriter.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+
+using zz::TJsonWriter;
+using TJson = nlohmann::ordered_json;
+
+namespace {
+
+void Write(TJsonWriter& Writer, const TJson& Value) {
+    if (Value.is_object()) {
+        Writer.BeginObject();
+        for (const auto& [Key, Member] : Value.items()) {
+            Writer.Key(Key);
+            Write(Writer, Member);
+        }
+        Writer.EndObject();
+    } else if (Value.is_array()) {
+        Writer.BeginArray();
+        for (const TJson& Element : Value)
+            Write(Writer, Element);
+        Writer.EndArray();
+    } else if (Value.is_string()) {
+        Writer.String(Value.get_ref<const std::string&>());
+    } else if (Value.is_boolean()) {
+        Writer.Boolean(Value.get<bool>());
+    } else {
+        Writer.Number(Value.get<std::int64_t>());
+    }
+}
+
+std::string Streamed(const TJson& Document) {
+    TJsonWriter Writer;
+    Write(Writer, Document);
+    std::ostringstream Out;
+    Writer.Print(Out);
+    return Out.str();
+}
+
+std::string Whole(const TJson& Document) {
+    return Document.dump(2, ' ', false, TJson::error_handler_t::replace) + '\n';
+}
+
+TEST(InspectJsonWriter, LayoutMatchesTheWholeDocument) {
+    const TJson Cases[] = {
+        TJson::object(),
+        TJson::array(),
+        TJson::parse(R"({"records": [], "events": {}, "WParam": 100, "LParam": -1})"),
+        TJson::parse(R"([[], [[1, 2], {}], {"a": {"b": [true, false]}}, 0])"),
+        TJson::parse(R"({"records": [{"Title": "Security update", "Alert": 4, "ID": 4294967295,
+                         "IsVirus": false, "Shown": true, "DetailURL": "https://x/?id=1"}],
+                         "events": [{"type": 2, "message": "Cannot connect"}]})"),
+    };
+    for (const TJson& Document : Cases)
+        EXPECT_EQ(Streamed(Document), Whole(Document)) << Whole(Document);
+}
+
+TEST(InspectJsonWriter, StringsAreEscapedAsInTheWholeDocument) {
+    const std::string Texts[] = {
+        "",
+        "plain ASCII ~ text",
+        "quote \" and backslash \\ and slash /",
+        std::string("controls \t\n\r\b\f \x01 \x1f and NUL \0 end", 38),
+        "DEL \x7f",
+        "UTF-8 \xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x92",
+        "not UTF-8 \xe9t\xe9 \xff\xfe, cut \xe2\x82",
+    };
+    for (const std::string& Text : Texts) {
+        TJson Document;
+        Document[Text] = Text;
+        Document["list"] = TJson::array({Text});
+        EXPECT_EQ(Streamed(Document), Whole(Document)) << Whole(Document);
+    }
+}
+
+} // namespace

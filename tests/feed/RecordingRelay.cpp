@@ -86,17 +86,6 @@ void RecordingRelay::Run() {
             continue;
         if (Watched[0].revents)
             break;
-        if (Watched[1].revents & POLLIN) {
-            const int Client = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
-            const int Server = Client >= 0 ? ConnectTo(Target) : -1;
-            if (Server >= 0) {
-                Pairs.emplace_back(Client, Server);
-                std::lock_guard Guard(Lock);
-                ++Connections;
-            } else if (Client >= 0) {
-                ::close(Client);
-            }
-        }
         std::vector<std::pair<int, int>> Open;
         for (std::size_t I = 0; I < Pairs.size(); ++I) {
             bool Alive = true;
@@ -126,6 +115,18 @@ void RecordingRelay::Run() {
             }
         }
         Pairs = std::move(Open);
+        // Accepted after the relaying above, which walks only the pairs that were polled.
+        if (Watched[1].revents & POLLIN) {
+            const int Client = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+            const int Server = Client >= 0 ? ConnectTo(Target) : -1;
+            if (Server >= 0) {
+                Pairs.emplace_back(Client, Server);
+                std::lock_guard Guard(Lock);
+                ++Connections;
+            } else if (Client >= 0) {
+                ::close(Client);
+            }
+        }
     }
     for (const auto& [Client, Server] : Pairs) {
         ::close(Client);

@@ -7,6 +7,7 @@
 #include "alerts/AlertsQueue.h"
 #include "alerts/QueryBuilder.h"
 #include "common/AppConst.h"
+#include "ui/QtMessageLoop.h"
 
 #include <QCoreApplication>
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
         int QtArgc = 1;
         char* QtArgv[] = {argv[0], nullptr};
         QCoreApplication App(QtArgc, QtArgv);
+        TQtMessageLoop Loop;
+        SetMessageLoop(&Loop);
         TCheckReporter Reporter;
         benchmark::RunSpecifiedBenchmarks(&Reporter);
         Reporter.PrintComparison();

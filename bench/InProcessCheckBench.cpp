@@ -7,6 +7,7 @@
 #include "alerts/CheckForAlerts.h"
 #include "alerts/WindowMessages.h"
 #include "shell/EventLog.h"
+#include "ui/QtMessageLoop.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -24,16 +25,15 @@ namespace {
 
 // Stands where the "Today's Alerts" window stands: clears the running worker as its handler
 // does and ends the wait for the check.
-class TCompletionReceiver : public QObject {
+class TCompletionReceiver : public TQtMessageWindow<QObject> {
 public:
     explicit TCompletionReceiver(QEventLoop& Loop) : Loop(Loop) {}
 
-    bool event(QEvent* Event) override {
-        if (Event->type() != WM_ALERTSCHECKED)
-            return QObject::event(Event);
+    void WindowProc(const TWindowMessage& Message) override {
+        if (Message.Msg != WM_ALERTSCHECKED)
+            return;
         AnalyzeThread = nullptr;
         Loop.quit();
-        return true;
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "ui/Dispatcher.h"
 #include "ui/Fonts.h"
 #include "ui/PopupForm.h"
+#include "ui/QtMessageLoop.h"
 #include "ui/Skins.h"
 
 #include <QApplication>
@@ -76,19 +77,17 @@ long ResidentKiB() {
 }
 
 // Stands in for "Today's Alerts": counts the closes the popups post.
-class TAlertsStandIn : public QObject {
+class TAlertsStandIn : public TQtMessageWindow<QObject> {
 public:
     int Closed = 0;
     std::function<void()> OnClosed;
 
-protected:
-    bool event(QEvent* Event) override {
-        if (Event->type() != WM_POPUPCLOSED)
-            return QObject::event(Event);
+    void WindowProc(const TWindowMessage& Message) override {
+        if (Message.Msg != WM_POPUPCLOSED)
+            return;
         ++Closed;
         if (OnClosed)
             OnClosed();
-        return true;
     }
 };
 
@@ -197,7 +196,7 @@ void PrintRow(const char* Name, TRange Range, const char* Goal) {
 // The stand-in registered as the receiver of the closes for as long as it lives.
 class TRegistration {
 public:
-    explicit TRegistration(QObject& Window) { SetAlertsWindow(&Window); }
+    explicit TRegistration(IMessageWindow& Window) { SetAlertsWindow(&Window); }
     ~TRegistration() { SetAlertsWindow(nullptr); }
     TRegistration(const TRegistration&) = delete;
     TRegistration& operator=(const TRegistration&) = delete;
@@ -233,6 +232,8 @@ int Run(int argc, char** argv, int Popups) {
     ::setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     QApplication App(argc, argv);
+    TQtMessageLoop Loop;
+    SetMessageLoop(&Loop);
     LoadFonts();
     TAlertsStandIn Alerts;
     const TRegistration Registered(Alerts);

@@ -1,11 +1,7 @@
 #include "alerts/AlertsWindow.h"
 
-#include "platform/ThreadSanitizer.h"
+#include "platform/MessageLoop.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
-#include <memory>
 #include <mutex>
 
 namespace zz {
@@ -13,28 +9,25 @@ namespace zz {
 namespace {
 
 std::mutex WindowLock;
-QObject* Registered = nullptr;
+IMessageWindow* Registered = nullptr;
 
 } // namespace
 
-void SetAlertsWindow(QObject* Window) {
+void SetAlertsWindow(IMessageWindow* Window) {
     std::lock_guard Guard(WindowLock);
     Registered = Window;
 }
 
-QObject* AlertsWindow() {
+IMessageWindow* AlertsWindow() {
     std::lock_guard Guard(WindowLock);
     return Registered;
 }
 
-void PostToAlertsWindow(QObject* Target, QEvent* Event) {
-    std::unique_ptr<QEvent> Owned(Event);
+void PostToAlertsWindow(IMessageWindow* Target, std::uint32_t Msg, std::intptr_t WParam,
+                        std::intptr_t LParam) {
     std::lock_guard Guard(WindowLock);
-    if (Target && Target == Registered) {
-        // Qt's event queue orders this thread's work before the window's handling of the event.
-        HappensBefore(Owned.get());
-        QCoreApplication::postEvent(Target, Owned.release());
-    }
+    if (Target && Target == Registered)
+        MessageLoop().Post(*Target, {Msg, WParam, LParam});
 }
 
 } // namespace zz

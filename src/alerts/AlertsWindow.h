@@ -3,20 +3,22 @@
 // and unregistering it exclude each other.
 #pragma once
 
-class QEvent;
-class QObject;
+#include <cstdint>
 
 namespace zz {
 
+class IMessageWindow;
+
 // Registers the receiver of WM_ALERTSCHECKED; nullptr unregisters it. Main thread only. After
 // it returns, nothing is posted to the previous window any more.
-void SetAlertsWindow(QObject* Window);
+void SetAlertsWindow(IMessageWindow* Window);
 
 // The registered window, or nullptr. Main thread only.
-QObject* AlertsWindow();
+IMessageWindow* AlertsWindow();
 
-// Posts Event to Target when Target is still the registered window; otherwise the event is
-// dropped. Any thread; takes ownership of Event.
-void PostToAlertsWindow(QObject* Target, QEvent* Event);
+// Posts the message through the process's message loop when Target is still the registered
+// window; otherwise the message is dropped. Any thread.
+void PostToAlertsWindow(IMessageWindow* Target, std::uint32_t Msg, std::intptr_t WParam,
+                        std::intptr_t LParam);
 
 } // namespace zz

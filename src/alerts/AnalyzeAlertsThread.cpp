@@ -5,20 +5,16 @@
 #include "alerts/AlertsQueue.h"
 #include "alerts/QueryBuilder.h"
 #include "alerts/WindowMessages.h"
+#include "platform/MessageLoop.h"
 #include "platform/OdbcConnection.h"
 #include "platform/OdbcEnvironment.h"
 #include "platform/OdbcFreeTds.h"
 #include "platform/OdbcStatement.h"
-#include "platform/ThreadSanitizer.h"
 #include "platform/ThreadStart.h"
 #include "shell/EventLog.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <chrono>
 #include <cstring>
-#include <exception>
 #include <stdexcept>
 
 namespace zz {
@@ -29,26 +25,9 @@ constexpr std::chrono::seconds LoginTimeout{15};
 constexpr std::chrono::seconds QueryTimeout{30};
 constexpr std::uint8_t EventTypeError = 2;
 
-// Runs Routine on the main thread and waits for it; a failure there is raised here. The two
-// threads take turns through Qt's blocking call, which ThreadSanitizer is told of.
+// Runs Routine on the main thread and waits for it; a failure there is raised here.
 void Synchronize(void (*Routine)()) {
-    std::exception_ptr Failure;
-    HappensBefore(&Failure);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            HappensAfter(&Failure);
-            try {
-                Routine();
-            } catch (...) {
-                Failure = std::current_exception();
-            }
-            HappensBefore(&Failure);
-        },
-        Qt::BlockingQueuedConnection);
-    HappensAfter(&Failure);
-    if (Failure)
-        std::rethrow_exception(Failure);
+    MessageLoop().Send(Routine);
 }
 
 } // namespace
@@ -56,8 +35,7 @@ void Synchronize(void (*Routine)()) {
 TAnalyzeAlertsThread::~TAnalyzeAlertsThread() {
     // A worker that never ran found nothing, whatever an earlier check left in ResultQueue.
     const bool Found = Executed && !ResultQueue.Empty();
-    PostToAlertsWindow(NotifyWnd,
-                       new TMessageEvent(WM_ALERTSCHECKED, Manual ? 100 : 0, Found ? 1 : 0));
+    PostToAlertsWindow(NotifyWnd, WM_ALERTSCHECKED, Manual ? 100 : 0, Found ? 1 : 0);
 }
 
 void TAnalyzeAlertsThread::Start() {

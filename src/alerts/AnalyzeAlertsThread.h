@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-class QObject;
-
 namespace zz {
 
+class IMessageWindow;
 class TOdbcStatement;
 
 class TAnalyzeAlertsThread {
@@ -18,7 +17,7 @@ public:
     std::string UserID;
     std::string Password;
     std::string Server;
-    QObject* NotifyWnd = nullptr;
+    IMessageWindow* NotifyWnd = nullptr;
     std::string UpdatesSQL; // or "@NULL": not run
     std::string VirusSQL;   // or "@NULL": not run
     bool Manual = false;

@@ -22,7 +22,7 @@ constexpr std::uint8_t EventTypeError = 2;
 
 void CheckForAlerts(bool Manual) {
     // Without a receiver the completion message would be lost and AnalyzeThread stay set.
-    QObject* const Window = AlertsWindow();
+    IMessageWindow* const Window = AlertsWindow();
     if (AnalyzeThread || !Window)
         return;
     std::unique_ptr<TAnalyzeAlertsThread> Worker;

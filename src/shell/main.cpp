@@ -21,6 +21,7 @@
 #include "ui/AlertsForm.h"
 #include "ui/Fonts.h"
 #include "ui/NotificationPorts.h"
+#include "ui/QtMessageLoop.h"
 #include "ui/Scheduler.h"
 
 #include <QMetaObject>
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     BlockServiceSignals();
     ChooseWindowSystem();
     TApplication App(argc, argv);
+    TQtMessageLoop Loop;
+    SetMessageLoop(&Loop);
     LoadFonts();
 
     const std::string ExePath = ExecutablePath();

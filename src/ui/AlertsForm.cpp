@@ -5,7 +5,6 @@
 #include "alerts/QueueFile.h"
 #include "alerts/WindowMessages.h"
 #include "common/AppConst.h"
-#include "platform/ThreadSanitizer.h"
 #include "settings/Paths.h"
 #include "ui/AlertsList.h"
 #include "ui/ClickZone.h"
@@ -39,8 +38,8 @@ void AddSkin(QWidget* Window, int Number, const QRect& Place) {
 
 // A tool window, so that it has no task-bar entry; no buttons in its caption bar.
 TAlertsForm::TAlertsForm(const std::array<QIcon, 4>& Images, TAlertsFormActions Actions)
-    : QWidget(nullptr,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : TQtMessageWindow(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                                    Qt::WindowTitleHint),
       CheckTimer([] { CheckTimerTimer(); }, 1000),
       SchedulerTimer([] { SchedulerTimerTimer(); }, 1000), Images(Images),
       Actions(std::move(Actions)) {
@@ -121,19 +120,11 @@ void TAlertsForm::AlertsListClick() {
     OpenLink(URL);
 }
 
-bool TAlertsForm::event(QEvent* Event) {
-    // A completion message comes from a worker's thread (PostToAlertsWindow).
-    HappensAfter(Event);
-    if (Event->type() == WM_ALERTSCHECKED) {
-        const auto* Message = static_cast<TMessageEvent*>(Event);
-        HandleThreadCompletion(Message->WParam, Message->LParam);
-        return true;
-    }
-    if (Event->type() == WM_POPUPCLOSED) {
+void TAlertsForm::WindowProc(const TWindowMessage& Message) {
+    if (Message.Msg == WM_ALERTSCHECKED)
+        HandleThreadCompletion(Message.WParam, Message.LParam);
+    else if (Message.Msg == WM_POPUPCLOSED)
         HandleUpdates();
-        return true;
-    }
-    return QWidget::event(Event);
 }
 
 } // namespace zz

@@ -3,6 +3,7 @@
 // owner of the pacing and scheduler timers. Created hidden at start-up, destroyed only at exit.
 #pragma once
 
+#include "ui/QtMessageLoop.h"
 #include "ui/WindowTimer.h"
 
 #include <QWidget>
@@ -23,7 +24,7 @@ struct TAlertsFormActions {
     std::function<void()> ShowSettings;      // shows the settings dialog
 };
 
-class TAlertsForm : public QWidget {
+class TAlertsForm : public TQtMessageWindow<QWidget> {
 public:
     // Images: the severity images, image n − 1 for level n.
     TAlertsForm(const std::array<QIcon, 4>& Images, TAlertsFormActions Actions);
@@ -48,8 +49,8 @@ public:
     TWindowTimer CheckTimer;
     TWindowTimer SchedulerTimer;
 
-protected:
-    bool event(QEvent* Event) override;
+    // WM_ALERTSCHECKED from a worker's thread, WM_POPUPCLOSED from a popup.
+    void WindowProc(const TWindowMessage& Message) override;
 
 private:
     const std::array<QIcon, 4>& Images;

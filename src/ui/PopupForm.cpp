@@ -174,7 +174,7 @@ void TPPfrm::SetTextColour(const QColor& Colour) {
 void TPPfrm::CloseAndDestroy() {
     JvTimer1.stop();
     Timer.Disable();
-    PostToAlertsWindow(AlertsWindow(), new TMessageEvent(WM_POPUPCLOSED, 0, 0));
+    PostToAlertsWindow(AlertsWindow(), WM_POPUPCLOSED, 0, 0);
     hide();
     deleteLater();
 }

@@ -1,6 +1,7 @@
 // Test main for the windows: a TApplication on the offscreen platform with a 1280 × 800
 // screen, so that no display is needed and placement is exact.
 #include "shell/Application.h"
+#include "ui/QtMessageLoop.h"
 
 #include <QTemporaryFile>
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     const QByteArray Platform = "offscreen:configfile=" + Screens.fileName().toLocal8Bit();
     ::setenv("QT_QPA_PLATFORM", Platform.constData(), 1);
     zz::TApplication App(argc, argv);
+    zz::TQtMessageLoop Loop;
+    zz::SetMessageLoop(&Loop);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "ui/PopupForm.h"
 #include "alerts/AlertsWindow.h"
 #include "alerts/WindowMessages.h"
+#include "ui/QtMessageLoop.h"
 #include "ui/Skins.h"
 
 #include <QApplication>
@@ -46,13 +47,11 @@ void RunFor(int Milliseconds) {
 }
 
 // Stands in for "Today's Alerts": counts the WM_POPUPCLOSED messages it receives.
-class TPopupCloseCounter : public QObject {
+class TPopupCloseCounter : public TQtMessageWindow<QObject> {
 public:
-    bool event(QEvent* Event) override {
-        if (Event->type() != WM_POPUPCLOSED)
-            return QObject::event(Event);
-        ++Closes;
-        return true;
+    void WindowProc(const TWindowMessage& Message) override {
+        if (Message.Msg == WM_POPUPCLOSED)
+            ++Closes;
     }
     int Closes = 0;
 };

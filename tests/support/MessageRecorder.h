@@ -2,8 +2,7 @@
 #pragma once
 
 #include "alerts/WindowMessages.h"
-
-#include <QObject>
+#include "ui/QtMessageLoop.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,19 +14,17 @@ struct TRecordedMessage {
     bool operator==(const TRecordedMessage&) const = default;
 };
 
-class TMessageRecorder : public QObject {
+class TMessageRecorder : public zz::TQtMessageWindow<QObject> {
 public:
     std::vector<TRecordedMessage> Messages;
     // Runs after each recorded message, as the window's completion handler would.
     std::function<void()> OnChecked;
 
-    bool event(QEvent* Event) override {
-        if (Event->type() != zz::WM_ALERTSCHECKED)
-            return QObject::event(Event);
-        const auto* Message = static_cast<zz::TMessageEvent*>(Event);
-        Messages.push_back({Message->WParam, Message->LParam});
+    void WindowProc(const zz::TWindowMessage& Message) override {
+        if (Message.Msg != zz::WM_ALERTSCHECKED)
+            return;
+        Messages.push_back({Message.WParam, Message.LParam});
         if (OnChecked)
             OnChecked();
-        return true;
     }
 };

@@ -8,13 +8,11 @@
 #include "inspect/JsonOutput.h"
 #include "inspect/JsonWriter.h"
 #include "inspect/QueueRecords.h"
+#include "platform/PlainMessageLoop.h"
 #include "settings/Paths.h"
 #include "settings/SettingsReaders.h"
 #include "settings/SettingsRecords.h"
 #include "shell/EventLog.h"
-
-#include <QCoreApplication>
-#include <QObject>
 
 #include <cstdint>
 #include <iostream>
@@ -29,22 +27,25 @@ namespace {
 constexpr std::string_view ConnectError = "Cannot connect to Velantis server";
 
 // Stands where the "Today's Alerts" window stands: receives the completion message, clears the
-// running worker as the window's handler does, and ends the event loop.
-class TCheckReceiver : public QObject {
+// running worker as the window's handler does, and ends the message loop.
+class TCheckReceiver : public IMessageWindow {
 public:
+    explicit TCheckReceiver(TPlainMessageLoop& Loop) : Loop(Loop) {}
+
     std::intptr_t WParam = 0;
     std::intptr_t LParam = 0;
 
-    bool event(QEvent* Event) override {
-        if (Event->type() != WM_ALERTSCHECKED)
-            return QObject::event(Event);
-        const auto* Message = static_cast<TMessageEvent*>(Event);
-        WParam = Message->WParam;
-        LParam = Message->LParam;
+    void WindowProc(const TWindowMessage& Message) override {
+        if (Message.Msg != WM_ALERTSCHECKED)
+            return;
+        WParam = Message.WParam;
+        LParam = Message.LParam;
         AnalyzeThread = nullptr;
-        QCoreApplication::quit();
-        return true;
+        Loop.Quit();
     }
+
+private:
+    TPlainMessageLoop& Loop;
 };
 
 struct TEvent {
@@ -66,11 +67,9 @@ int InspectCheck(const TCommandLine& Args) {
         return 2;
     }
 
-    int Argc = 1;
-    char Name[] = "zozuzizu-inspect";
-    char* Argv[] = {Name, nullptr};
-    QCoreApplication App(Argc, Argv);
-    TCheckReceiver Receiver;
+    TPlainMessageLoop Loop;
+    SetMessageLoop(&Loop);
+    TCheckReceiver Receiver(Loop);
     SetAlertsWindow(&Receiver);
     std::vector<TEvent> Events;
     const TEventSink Previous =
@@ -81,9 +80,10 @@ int InspectCheck(const TCommandLine& Args) {
     // A worker the system refused has been logged, and its completion message is posted all
     // the same.
     const bool Started = AnalyzeThread != nullptr;
-    App.exec();
+    Loop.Run();
     SetEventSink(Previous);
     SetAlertsWindow(nullptr);
+    SetMessageLoop(nullptr);
 
     TJsonWriter Writer;
     Writer.BeginObject();

@@ -1,0 +1,35 @@
+// The notifier's message loop: Qt's event loop of the main thread. A window message is a Qt
+// event posted to the window, so it keeps its place among the window's other events, and a
+// window destroyed before its turn gets nothing (Qt drops the events of a deleted object).
+#pragma once
+
+#include "platform/MessageLoop.h"
+
+#include <QObject>
+
+namespace zz {
+
+class TQtMessageLoop final : public IMessageLoop {
+public:
+    // Window must be a TQtMessageWindow.
+    void Post(IMessageWindow& Window, const TWindowMessage& Message) override;
+
+protected:
+    void RunOnMainThread(const std::function<void()>& Routine) override;
+};
+
+// Hands Event to Window->WindowProc when it is a posted window message; returns whether it was.
+bool DispatchWindowMessage(IMessageWindow& Window, QEvent* Event);
+
+// A Qt object that receives window messages; TBase is QObject or a widget class.
+template <class TBase> class TQtMessageWindow : public TBase, public IMessageWindow {
+public:
+    using TBase::TBase;
+
+protected:
+    bool event(QEvent* Event) override {
+        return DispatchWindowMessage(*this, Event) || TBase::event(Event);
+    }
+};
+
+} // namespace zz

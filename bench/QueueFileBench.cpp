@@ -39,8 +39,7 @@ void SaveAndLoadQueue(benchmark::State& State) {
     std::size_t Listed = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        AlertsQueue.SetLength(0);
-        AlertsQueue.Append(Queue);
+        AlertsQueue = Queue;
         State.ResumeTiming();
         SaveQueue(Day);
         AlertsQueue.SetLength(0);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace zz;
 
@@ -29,10 +31,9 @@ TEST(AlertsQueue, GrowsWithZeroedRecordsAndEmptiesToLastIndexMinusOne) {
         EXPECT_TRUE(AllZero(&Queue[i], sizeof(TAlertItem)));
 
     Queue[2].ID = 7;
-    TAlertsQueue Other;
-    Other.SetLength(1);
-    Other[0].ID = 9;
-    Queue.Append(Other);
+    TAlertItem Appended{};
+    Appended.ID = 9;
+    Queue.Append(Appended);
     ASSERT_EQ(Queue.Length(), 4u);
     EXPECT_EQ(Queue[2].ID, 7u);
     EXPECT_EQ(Queue[3].ID, 9u);
@@ -40,6 +41,35 @@ TEST(AlertsQueue, GrowsWithZeroedRecordsAndEmptiesToLastIndexMinusOne) {
     Queue.SetLength(0);
     EXPECT_TRUE(Queue.Empty());
     EXPECT_EQ(Queue.High(), -1);
+}
+
+// A large queue grows and shrinks in place: records kept stay as they were, and records that come
+// back after a cut are zero again, not what the storage held before.
+TEST(AlertsQueue, KeepsRecordsAcrossGrowthAndZeroesWhatARegrowthBringsBack) {
+    TAlertsQueue Queue;
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+        TAlertItem Item{};
+        Item.ID = i;
+        Queue.Append(Item);
+    }
+    Queue.SetLength(5000);
+    for (std::uint32_t i = 0; i < 3000; ++i)
+        ASSERT_EQ(Queue[i].ID, i);
+    EXPECT_TRUE(AllZero(&Queue[3000], 2000 * sizeof(TAlertItem)));
+
+    Queue.SetLength(10);
+    Queue.SetLength(20);
+    EXPECT_EQ(Queue[9].ID, 9u);
+    EXPECT_TRUE(AllZero(&Queue[10], 10 * sizeof(TAlertItem)));
+
+    const TAlertsQueue Copy = Queue;
+    Queue[0].ID = 77;
+    EXPECT_EQ(Copy[0].ID, 0u);
+    EXPECT_EQ(Copy.Length(), 20u);
+    TAlertsQueue Moved = std::move(Queue);
+    EXPECT_EQ(Moved[0].ID, 77u);
+    Moved = Copy;
+    EXPECT_EQ(Moved[0].ID, 0u);
 }
 
 TEST(AlertItem, TitleFieldIsZeroTerminatedAndZeroFilled) {
@@ -90,7 +120,7 @@ TEST(AlertItem, TitleWithoutZeroByteReadsAs500Characters) {
 }
 
 TEST(AlertItem, AlertLevelOfKeepsOneToFourAndClampsTheRest) {
-    const std::pair<std::uint8_t, std::uint8_t> Cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4},
+    const std::pair<std::uint8_t, std::uint8_t> Cases[] = {{1, 1}, {2, 2}, {3, 3},  {4, 4},
                                                            {0, 1}, {5, 4}, {255, 4}};
     for (const auto& [Alert, Level] : Cases)
         EXPECT_EQ(AlertLevelOf(Alert), Level) << int(Alert);

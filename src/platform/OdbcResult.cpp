@@ -1,7 +1,6 @@
 #include "platform/OdbcResult.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <string>
 #include <system_error>
@@ -10,11 +9,15 @@ namespace zz {
 
 namespace {
 
+// Column names compare as the server's default collation does for ASCII letters; the names
+// asked for here are all ASCII.
+char AsciiLower(char C) {
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
 bool SameName(std::string_view A, std::string_view B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
-        return std::tolower(static_cast<unsigned char>(X)) ==
-               std::tolower(static_cast<unsigned char>(Y));
-    });
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(),
+                      [](char X, char Y) { return AsciiLower(X) == AsciiLower(Y); });
 }
 
 const TOdbcValue& ValueOf(const TOdbcResult& Result, std::size_t Row, std::string_view Column) {

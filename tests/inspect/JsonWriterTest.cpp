@@ -35,10 +35,10 @@ void Write(TJsonWriter& Writer, const TJson& Value) {
 }
 
 std::string Streamed(const TJson& Document) {
-    TJsonWriter Writer;
-    Write(Writer, Document);
     std::ostringstream Out;
-    Writer.Print(Out);
+    TJsonWriter Writer(Out);
+    Write(Writer, Document);
+    Writer.Finish();
     return Out.str();
 }
 
@@ -58,6 +58,27 @@ TEST(InspectJsonWriter, LayoutMatchesTheWholeDocument) {
     };
     for (const TJson& Document : Cases)
         EXPECT_EQ(Streamed(Document), Whole(Document)) << Whole(Document);
+}
+
+TEST(InspectJsonWriter, DeepNestingKeepsItsIndentation) {
+    TJson Document = {{"innermost", 1}};
+    for (int Depth = 0; Depth < 40; ++Depth)
+        Document = TJson::array({Depth, Document, TJson::array()});
+    EXPECT_EQ(Streamed(Document), Whole(Document));
+}
+
+// A day's records fill many chunks; none may be lost, doubled or reordered at their seams.
+TEST(InspectJsonWriter, LargeDocumentGoesOutWhole) {
+    TJson Records = TJson::array();
+    for (int i = 0; i < 3000; ++i)
+        Records.push_back({{"Title", "Security update " + std::to_string(i) + " \xc3\xa9"},
+                           {"ID", i},
+                           {"Shown", i % 2 == 0},
+                           {"Nested", TJson::array({TJson::object(), i})}});
+    const TJson Document = {
+        {"records", Records}, {"long", std::string(100 * 1024, 'x')}, {"events", TJson::array()}};
+    ASSERT_GT(Whole(Document).size(), 256u * 1024);
+    EXPECT_EQ(Streamed(Document), Whole(Document));
 }
 
 TEST(InspectJsonWriter, StringsAreEscapedAsInTheWholeDocument) {

@@ -85,7 +85,7 @@ int InspectCheck(const TCommandLine& Args) {
     SetAlertsWindow(nullptr);
     SetMessageLoop(nullptr);
 
-    TJsonWriter Writer;
+    TJsonWriter Writer(std::cout);
     Writer.BeginObject();
     Writer.Key("UpdatesSQL");
     Writer.String(UpdatesSQL);
@@ -114,7 +114,7 @@ int InspectCheck(const TCommandLine& Args) {
     Writer.Key("LParam");
     Writer.Number(Receiver.LParam);
     Writer.EndObject();
-    Writer.Print(std::cout);
+    Writer.Finish();
     return Reached ? 0 : 1;
 }
 

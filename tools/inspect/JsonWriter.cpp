@@ -3,12 +3,19 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
 
 namespace zz {
 
 namespace {
 
 constexpr std::size_t IndentStep = 2;
+// Large enough that writes are few, small enough to stay in the cache.
+constexpr std::size_t BufferBytes = 32 * 1024;
+// A comma, the line's end and the deepest indentation written in one piece.
+constexpr std::string_view LineStart = ",\n                                ";
 
 // Printable ASCII other than the two characters JSON escapes is written as it is.
 bool NeedsEscaping(std::string_view Text) {
@@ -18,9 +25,34 @@ bool NeedsEscaping(std::string_view Text) {
 
 } // namespace
 
+TJsonWriter::TJsonWriter(std::ostream& Out) : Out(Out), Buffer(new char[BufferBytes]) {}
+
+void TJsonWriter::Put(std::string_view Piece) {
+    if (Used + Piece.size() > BufferBytes) {
+        Drain();
+        if (Piece.size() > BufferBytes) {
+            Out.write(Piece.data(), static_cast<std::streamsize>(Piece.size()));
+            return;
+        }
+    }
+    std::memcpy(Buffer.get() + Used, Piece.data(), Piece.size());
+    Used += Piece.size();
+}
+
+void TJsonWriter::Put(char Character) {
+    if (Used == BufferBytes)
+        Drain();
+    Buffer[Used++] = Character;
+}
+
+void TJsonWriter::Drain() {
+    Out.write(Buffer.get(), static_cast<std::streamsize>(Used));
+    Used = 0;
+}
+
 void TJsonWriter::BeginObject() {
     BeforeValue();
-    Text += '{';
+    Put('{');
     Empty.push_back(true);
 }
 
@@ -30,7 +62,7 @@ void TJsonWriter::EndObject() {
 
 void TJsonWriter::BeginArray() {
     BeforeValue();
-    Text += '[';
+    Put('[');
     Empty.push_back(true);
 }
 
@@ -39,9 +71,10 @@ void TJsonWriter::EndArray() {
 }
 
 void TJsonWriter::Key(std::string_view Name) {
-    NewLine();
+    NewLine(!Empty.back());
+    Empty.back() = false;
     Quoted(Name);
-    Text += ": ";
+    Put(": ");
     AfterKey = true;
 }
 
@@ -53,49 +86,55 @@ void TJsonWriter::String(std::string_view Value) {
 void TJsonWriter::Quoted(std::string_view Value) {
     if (NeedsEscaping(Value)) {
         using TJson = nlohmann::json;
-        Text += TJson(std::string(Value)).dump(-1, ' ', false, TJson::error_handler_t::replace);
+        Put(TJson(std::string(Value)).dump(-1, ' ', false, TJson::error_handler_t::replace));
         return;
     }
-    Text += '"';
-    Text += Value;
-    Text += '"';
+    Put('"');
+    Put(Value);
+    Put('"');
 }
 
 void TJsonWriter::Number(std::int64_t Value) {
     BeforeValue();
-    Text += std::to_string(Value);
+    char Digits[24];
+    Put({Digits,
+         static_cast<std::size_t>(std::to_chars(Digits, std::end(Digits), Value).ptr - Digits)});
 }
 
 void TJsonWriter::Boolean(bool Value) {
     BeforeValue();
-    Text += Value ? "true" : "false";
+    Put(Value ? "true" : "false");
 }
 
-void TJsonWriter::Print(std::ostream& Out) const {
-    Out << Text << '\n';
+void TJsonWriter::Finish() {
+    Put('\n');
+    Drain();
 }
 
 void TJsonWriter::BeforeValue() {
-    if (AfterKey)
+    if (AfterKey) {
         AfterKey = false;
-    else if (!Empty.empty())
-        NewLine();
+    } else if (!Empty.empty()) {
+        NewLine(!Empty.back());
+        Empty.back() = false;
+    }
 }
 
-void TJsonWriter::NewLine() {
-    Text += Empty.back() ? "\n" : ",\n";
-    Empty.back() = false;
-    Text.append(Empty.size() * IndentStep, ' ');
+void TJsonWriter::NewLine(bool Comma) {
+    std::size_t Indent = Empty.size() * IndentStep;
+    const std::size_t Lead = Comma ? 0 : 1;
+    const std::size_t Part = std::min(Indent, LineStart.size() - 2);
+    Put(LineStart.substr(Lead, 2 - Lead + Part));
+    for (Indent -= Part; Indent > 0; Indent -= std::min(Indent, LineStart.size() - 2))
+        Put(LineStart.substr(2, std::min(Indent, LineStart.size() - 2)));
 }
 
 void TJsonWriter::Close(char Bracket) {
     const bool WasEmpty = Empty.back();
     Empty.pop_back();
-    if (!WasEmpty) {
-        Text += '\n';
-        Text.append(Empty.size() * IndentStep, ' ');
-    }
-    Text += Bracket;
+    if (!WasEmpty)
+        NewLine(false);
+    Put(Bracket);
 }
 
 } // namespace zz

@@ -1,10 +1,12 @@
 // Writes a document piece by piece in exactly the layout PrintJson gives, for outputs too large
-// to build as a TJson first: a check's thousand records cost a fraction of the time.
+// to build as a TJson first: a check's thousand records cost a fraction of the time. The text
+// goes out in chunks, so one small buffer serves documents of any size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,8 @@ namespace zz {
 
 class TJsonWriter {
 public:
+    explicit TJsonWriter(std::ostream& Out);
+
     void BeginObject();
     void EndObject();
     void BeginArray();
@@ -23,17 +27,24 @@ public:
     void Number(std::int64_t Value);
     void Boolean(bool Value);
 
-    // Writes the finished document, newline-terminated.
-    void Print(std::ostream& Out) const;
+    // Writes what is left of the finished document, newline-terminated.
+    void Finish();
 
 private:
     // Places the next value: after its key in an object, on a line of its own in an array.
     void BeforeValue();
-    void NewLine();
+    // Ends the line (after a comma unless the container is still empty) and indents the next.
+    void NewLine(bool Comma);
     void Close(char Bracket);
     void Quoted(std::string_view Value);
+    void Put(std::string_view Piece);
+    void Put(char Character);
+    // Hands the buffered text to the stream.
+    void Drain();
 
-    std::string Text;
+    std::ostream& Out;
+    std::unique_ptr<char[]> Buffer;
+    std::size_t Used = 0;
     // For each open object or array: whether it has no member yet.
     std::vector<bool> Empty;
     bool AfterKey = false;

@@ -10,12 +10,12 @@ namespace zz {
 
 int InspectQueue(const TCommandLine& Args) {
     const TAlertsQueue Queue = ReadQueueRecords(Args.Operands()[0], TMissingQueue::Fails);
-    TJsonWriter Writer;
+    TJsonWriter Writer(std::cout);
     Writer.BeginArray();
     for (const TAlertItem& Item : Queue)
         WriteAlert(Writer, Item);
     Writer.EndArray();
-    Writer.Print(std::cout);
+    Writer.Finish();
     return 0;
 }
 

@@ -99,4 +99,18 @@ TEST(InspectJsonWriter, StringsAreEscapedAsInTheWholeDocument) {
     }
 }
 
+// Every character that needs escaping is found wherever it stands in a longer text, at the start,
+// inside or at the end of each group of bytes scanned together.
+TEST(InspectJsonWriter, EscapingIsFoundAtEveryPosition) {
+    const char Specials[] = {'\0', '\x01', '\x1f', '"', '\\', '\x7f', '\x80', '\xc3', '\xff'};
+    for (const char Special : Specials) {
+        for (std::size_t At = 0; At < 19; ++At) {
+            std::string Text(19, 'a');
+            Text[At] = Special;
+            const TJson Document = TJson::array({Text});
+            EXPECT_EQ(Streamed(Document), Whole(Document)) << Whole(Document);
+        }
+    }
+}
+
 } // namespace

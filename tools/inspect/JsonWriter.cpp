@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -17,10 +18,31 @@ constexpr std::size_t BufferBytes = 32 * 1024;
 // A comma, the line's end and the deepest indentation written in one piece.
 constexpr std::string_view LineStart = ",\n                                ";
 
-// Printable ASCII other than the two characters JSON escapes is written as it is.
+bool IsSpecial(char C) {
+    return C < ' ' || C > '~' || C == '"' || C == '\\';
+}
+
+// Printable ASCII other than the two characters JSON escapes is written as it is. Titles and
+// addresses make up most of a check's output, so they are scanned eight bytes at a time.
 bool NeedsEscaping(std::string_view Text) {
-    return std::any_of(Text.begin(), Text.end(),
-                       [](char C) { return C < ' ' || C > '~' || C == '"' || C == '\\'; });
+    constexpr std::uint64_t Ones = 0x0101010101010101;
+    constexpr std::uint64_t Highs = 0x8080808080808080;
+    // Whether any byte of Word is below Limit (at most 0x80).
+    const auto AnyBelow = [](std::uint64_t Word, std::uint64_t Limit) {
+        return (Word - Ones * Limit) & ~Word & Highs;
+    };
+    const auto AnyEqual = [&](std::uint64_t Word, char C) {
+        return AnyBelow(Word ^ (Ones * static_cast<unsigned char>(C)), 1);
+    };
+    std::size_t At = 0;
+    for (; At + sizeof(std::uint64_t) <= Text.size(); At += sizeof(std::uint64_t)) {
+        std::uint64_t Word = 0;
+        std::memcpy(&Word, Text.data() + At, sizeof Word);
+        if ((Word & Highs) | AnyBelow(Word, 0x20) | AnyEqual(Word, 0x7F) | AnyEqual(Word, '"') |
+            AnyEqual(Word, '\\'))
+            return true;
+    }
+    return std::any_of(Text.begin() + static_cast<std::ptrdiff_t>(At), Text.end(), IsSpecial);
 }
 
 } // namespace

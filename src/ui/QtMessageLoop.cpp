@@ -4,13 +4,21 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMetaObject>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace zz {
 
 namespace {
 
 QEvent::Type MessageEventType() {
+    static const auto Type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return Type;
+}
+
+QEvent::Type CallEventType() {
     static const auto Type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return Type;
 }
@@ -23,7 +31,48 @@ public:
     const TWindowMessage Message;
 };
 
+// The worker's side of a hand-off, on its own stack: it waits until the call is over.
+struct TCallState {
+    std::mutex Lock;
+    std::condition_variable Over;
+    bool Done = false;
+};
+
+// A hand-off to the main thread. Qt destroys the event once delivered, or unseen when the loop
+// goes first; either way the worker is released, as Qt's own blocking calls do.
+class TCallEvent : public QEvent {
+public:
+    TCallEvent(const std::function<void()>& Routine, TCallState& State)
+        : QEvent(CallEventType()), Routine(Routine), State(State) {}
+    ~TCallEvent() override {
+        HappensAfter(this);
+        // Notified under the lock: the worker cannot return, and drop the state, before.
+        const std::lock_guard Guard(State.Lock);
+        State.Done = true;
+        State.Over.notify_one();
+    }
+
+    const std::function<void()>& Routine;
+    TCallState& State;
+};
+
+class TCallReceiver : public QObject {
+protected:
+    bool event(QEvent* Event) override {
+        if (Event->type() != CallEventType())
+            return QObject::event(Event);
+        // Qt's queue, which ThreadSanitizer cannot see, orders the worker's work before this.
+        HappensAfter(Event);
+        static_cast<TCallEvent*>(Event)->Routine();
+        return true;
+    }
+};
+
 } // namespace
+
+TQtMessageLoop::TQtMessageLoop() : Receiver(std::make_unique<TCallReceiver>()) {}
+
+TQtMessageLoop::~TQtMessageLoop() = default;
 
 void TQtMessageLoop::Post(IMessageWindow& Window, const TWindowMessage& Message) {
     auto* Event = new TMessageEvent(Message);
@@ -32,19 +81,18 @@ void TQtMessageLoop::Post(IMessageWindow& Window, const TWindowMessage& Message)
     QCoreApplication::postEvent(dynamic_cast<QObject*>(&Window), Event);
 }
 
-// The two threads take turns through Qt's blocking call, which ThreadSanitizer is told of.
 void TQtMessageLoop::RunOnMainThread(const std::function<void()>& Routine) {
-    char Turn = 0;
-    HappensBefore(&Turn);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            HappensAfter(&Turn);
-            Routine();
-            HappensBefore(&Turn);
-        },
-        Qt::BlockingQueuedConnection);
-    HappensAfter(&Turn);
+    // On the main thread itself the routine simply runs: waiting for its own turn would never end.
+    if (QThread::currentThread() == Receiver->thread()) {
+        Routine();
+        return;
+    }
+    TCallState State;
+    auto* Event = new TCallEvent(Routine, State);
+    HappensBefore(Event);
+    QCoreApplication::postEvent(Receiver.get(), Event);
+    std::unique_lock Guard(State.Lock);
+    State.Over.wait(Guard, [&State] { return State.Done; });
 }
 
 bool DispatchWindowMessage(IMessageWindow& Window, QEvent* Event) {

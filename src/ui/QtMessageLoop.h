@@ -7,15 +7,25 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace zz {
 
 class TQtMessageLoop final : public IMessageLoop {
 public:
+    // Made on the main thread, whose event loop then runs the hand-offs.
+    TQtMessageLoop();
+    ~TQtMessageLoop() override;
+
     // Window must be a TQtMessageWindow.
     void Post(IMessageWindow& Window, const TWindowMessage& Message) override;
 
 protected:
     void RunOnMainThread(const std::function<void()>& Routine) override;
+
+private:
+    // Receives the hand-offs on the main thread.
+    std::unique_ptr<QObject> Receiver;
 };
 
 // Hands Event to Window->WindowProc when it is a posted window message; returns whether it was.

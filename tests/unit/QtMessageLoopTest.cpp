@@ -93,3 +93,10 @@ TEST(QtMessageLoop, SendRunsTheRoutineOnTheMainThreadAndRaisesItsFailureOnTheWor
         EXPECT_EQ(Caught, Case.Expected);
     }
 }
+
+TEST(QtMessageLoop, SendOnTheMainThreadRunsAtOnce) {
+    TQtMessageLoop Loop;
+    bool Ran = false;
+    Loop.Send([&] { Ran = true; });
+    EXPECT_TRUE(Ran);
+}

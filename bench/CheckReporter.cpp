@@ -9,6 +9,11 @@ void TCheckReporter::ReportRuns(const std::vector<Run>& Reports) {
     for (const Run& Report : Reports) {
         if (Report.error_occurred)
             continue;
+        if (const auto Ratio = Report.counters.find("ratio"); Ratio != Report.counters.end()) {
+            Alternated = {Report.counters.at("inspect_ms"), Report.counters.at("tsql_ms"),
+                          Ratio->second};
+            continue;
+        }
         const bool Median =
             Report.run_type == Run::RT_Aggregate && Report.aggregate_name == "median";
         const std::string& Name = Report.run_name.function_name;
@@ -19,6 +24,10 @@ void TCheckReporter::ReportRuns(const std::vector<Run>& Reports) {
 }
 
 void TCheckReporter::PrintComparison() const {
+    if (Alternated)
+        std::printf("\nThe check as a whole process and tsql taking turns, medians of real time "
+                    "(goal: at most 1.2x)\n  inspect check %.2f ms / tsql %.2f ms = %.2fx\n",
+                    Alternated->InspectMs, Alternated->TsqlMs, Alternated->Ratio);
     const auto Time = [this](const char* Name) {
         const auto Found = Millis.find(Name);
         return Found == Millis.end() ? 0.0 : Found->second;

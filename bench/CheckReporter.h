@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ public:
 private:
     // Real time in milliseconds by benchmark; the median once repetitions have run.
     std::map<std::string, double> Millis;
+    // The medians of the check and of tsql run by turns, and their ratio.
+    struct TAlternated {
+        double InspectMs;
+        double TsqlMs;
+        double Ratio;
+    };
+    std::optional<TAlternated> Alternated;
 };
 
 } // namespace zz

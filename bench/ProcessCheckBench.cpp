@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -131,6 +133,47 @@ void TsqlStartProcess(benchmark::State& State) {
     TimeProcess(State, {"tsql", "-C"}, "/dev/null", TsqlEnv, AnyOutput);
 }
 
+double Median(std::vector<double> Values) {
+    std::nth_element(Values.begin(), Values.begin() + Values.size() / 2, Values.end());
+    return Values[Values.size() / 2];
+}
+
+// Milliseconds of one run of Argv, which must succeed.
+double TimedRun(const std::vector<std::string>& Argv, const std::string& Stdin,
+                const std::vector<std::string>& Env) {
+    const auto Start = std::chrono::steady_clock::now();
+    const int ExitCode = RunChild(Argv, {.Stdin = Stdin}, Env).ExitCode;
+    if (ExitCode != 0)
+        throw std::runtime_error(Argv[0] + ": exit status " + std::to_string(ExitCode));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start)
+        .count();
+}
+
+// The check and tsql taking turns, each run timed on its own, so that the machine's drift weighs
+// on both alike; the two benchmarks above run seconds apart. Reported as counters: each
+// program's median and their ratio.
+void AlternatedProcesses(benchmark::State& State) {
+    const std::string Input = TsqlInput();
+    std::vector<double> InspectMs;
+    std::vector<double> TsqlMs;
+    try {
+        for (auto _ : State) {
+            const bool InspectFirst = InspectMs.size() % 2 == 0;
+            if (InspectFirst)
+                InspectMs.push_back(TimedRun(InspectCheck(), "/dev/null", {}));
+            TsqlMs.push_back(TimedRun(Tsql(), Input, TsqlEnv));
+            if (!InspectFirst)
+                InspectMs.push_back(TimedRun(InspectCheck(), "/dev/null", {}));
+        }
+    } catch (const std::exception& Error) {
+        State.SkipWithError(Error.what());
+        return;
+    }
+    State.counters["inspect_ms"] = Median(InspectMs);
+    State.counters["tsql_ms"] = Median(TsqlMs);
+    State.counters["ratio"] = Median(InspectMs) / Median(TsqlMs);
+}
+
 } // namespace
 
 BENCHMARK(InspectCheckProcess)
@@ -153,3 +196,4 @@ BENCHMARK(TsqlStartProcess)
     ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(AlternatedProcesses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);

@@ -15,8 +15,8 @@ namespace {
 constexpr std::size_t IndentStep = 2;
 // Large enough that writes are few, small enough to stay in the cache.
 constexpr std::size_t BufferBytes = 32 * 1024;
-// A comma, the line's end and the deepest indentation written in one piece.
-constexpr std::string_view LineStart = ",\n                                ";
+// Indentation is written from this in pieces.
+constexpr std::string_view Spaces = "                                ";
 
 bool IsSpecial(char C) {
     return C < ' ' || C > '~' || C == '"' || C == '\\';
@@ -93,8 +93,7 @@ void TJsonWriter::EndArray() {
 }
 
 void TJsonWriter::Key(std::string_view Name) {
-    NewLine(!Empty.back());
-    Empty.back() = false;
+    NextMember();
     Quoted(Name);
     Put(": ");
     AfterKey = true;
@@ -137,25 +136,31 @@ void TJsonWriter::BeforeValue() {
     if (AfterKey) {
         AfterKey = false;
     } else if (!Empty.empty()) {
-        NewLine(!Empty.back());
-        Empty.back() = false;
+        NextMember();
     }
 }
 
-void TJsonWriter::NewLine(bool Comma) {
-    std::size_t Indent = Empty.size() * IndentStep;
-    const std::size_t Lead = Comma ? 0 : 1;
-    const std::size_t Part = std::min(Indent, LineStart.size() - 2);
-    Put(LineStart.substr(Lead, 2 - Lead + Part));
-    for (Indent -= Part; Indent > 0; Indent -= std::min(Indent, LineStart.size() - 2))
-        Put(LineStart.substr(2, std::min(Indent, LineStart.size() - 2)));
+void TJsonWriter::NextMember() {
+    Put(Empty.back() ? "\n" : ",\n");
+    Empty.back() = false;
+    Indent();
+}
+
+void TJsonWriter::Indent() {
+    for (std::size_t Left = Empty.size() * IndentStep; Left > 0;) {
+        const std::size_t Part = std::min(Left, Spaces.size());
+        Put(Spaces.substr(0, Part));
+        Left -= Part;
+    }
 }
 
 void TJsonWriter::Close(char Bracket) {
     const bool WasEmpty = Empty.back();
     Empty.pop_back();
-    if (!WasEmpty)
-        NewLine(false);
+    if (!WasEmpty) {
+        Put('\n');
+        Indent();
+    }
     Put(Bracket);
 }
 

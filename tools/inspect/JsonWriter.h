@@ -33,8 +33,10 @@ public:
 private:
     // Places the next value: after its key in an object, on a line of its own in an array.
     void BeforeValue();
-    // Ends the line (after a comma unless the container is still empty) and indents the next.
-    void NewLine(bool Comma);
+    // Starts a line for the open container's next member, after a comma unless it is the first.
+    void NextMember();
+    // Indents to the depth of the open containers.
+    void Indent();
     void Close(char Bracket);
     void Quoted(std::string_view Value);
     void Put(std::string_view Piece);

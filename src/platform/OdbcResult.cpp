@@ -1,4 +1,5 @@
 #include "platform/OdbcResult.h"
+#include "platform/SameText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,21 +10,12 @@ namespace zz {
 
 namespace {
 
-// Column names compare as the server's default collation does for ASCII letters; the names
-// asked for here are all ASCII.
-char AsciiLower(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-}
-
-bool SameName(std::string_view A, std::string_view B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(),
-                      [](char X, char Y) { return AsciiLower(X) == AsciiLower(Y); });
-}
-
 const TOdbcValue& ValueOf(const TOdbcResult& Result, std::size_t Row, std::string_view Column) {
+    // Column names compare as the server's default collation does for ASCII letters; the names
+    // asked for here are all ASCII.
     const auto Found =
         std::find_if(Result.Columns.begin(), Result.Columns.end(),
-                     [&](const std::string& Name) { return SameName(Name, Column); });
+                     [&](const std::string& Name) { return SameText(Name, Column); });
     if (Found == Result.Columns.end())
         throw TOdbcError("42S22", 0, "Column not found: " + std::string(Column));
     const TOdbcValue& Value = Result.Rows.at(Row).at(Found - Result.Columns.begin());

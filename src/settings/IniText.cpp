@@ -1,6 +1,6 @@
 #include "settings/IniText.h"
 
-#include "settings/SameText.h"
+#include "platform/SameText.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #include "settings/OsQueries.h"
 
-#include "settings/SameText.h"
+#include "platform/SameText.h"
 #include "settings/TryStrToInt.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "shell/ServiceRunner.h"
 
 #include "platform/WindowsErrors.h"
-#include "settings/SameText.h"
+#include "platform/SameText.h"
 #include "shell/ServiceProperties.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "shell/ServiceSwitches.h"
 
-#include "settings/SameText.h"
+#include "platform/SameText.h"
 
 namespace zz {
 

@@ -1,4 +1,4 @@
-#include "settings/SameText.h"
+#include "platform/SameText.h"
 
 #include <algorithm>
 

@@ -169,9 +169,11 @@ void AlternatedProcesses(benchmark::State& State) {
         State.SkipWithError(Error.what());
         return;
     }
-    State.counters["inspect_ms"] = Median(InspectMs);
-    State.counters["tsql_ms"] = Median(TsqlMs);
-    State.counters["ratio"] = Median(InspectMs) / Median(TsqlMs);
+    const double InspectMedian = Median(InspectMs);
+    const double TsqlMedian = Median(TsqlMs);
+    State.counters["inspect_ms"] = InspectMedian;
+    State.counters["tsql_ms"] = TsqlMedian;
+    State.counters["ratio"] = InspectMedian / TsqlMedian;
 }
 
 } // namespace

@@ -52,9 +52,13 @@ void TAnalyzeAlertsThread::Start() {
 }
 
 void TAnalyzeAlertsThread::Execute() {
+    Check();
+    Synchronize(MergeResults);
+}
+
+void TAnalyzeAlertsThread::Check() {
     Executed = true;
     LoadAlerts();
-    Synchronize(MergeResults);
 }
 
 void TAnalyzeAlertsThread::LoadAlerts() {

@@ -34,6 +34,11 @@ public:
     // thread; the worker then still belongs to the caller.
     void Start();
 
+    // The check alone, on the calling thread: runs the queries and leaves their rows in
+    // ResultQueue without merging them into today's queue. For a one-off check that only reports
+    // what the server returned; called on the main thread, its hand-offs run at once.
+    void Check();
+
     // Hand-offs run on the main thread while the worker waits.
     static void MergeResults();
     static void ReportConnectError();

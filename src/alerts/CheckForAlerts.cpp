@@ -20,6 +20,23 @@ constexpr std::uint8_t EventTypeError = 2;
 
 } // namespace
 
+std::unique_ptr<TAnalyzeAlertsThread> PrepareAlertsCheck(IMessageWindow& Window, bool Manual) {
+    std::string UpdatesSQL = BuildUpdatesSQL(AlertOptions, AlertsQueue);
+    std::string VirusSQL = BuildVirusSQL(AlertOptions, AlertsQueue);
+    if (UpdatesSQL == NullSQL && VirusSQL == NullSQL)
+        return nullptr;
+    auto Worker = std::make_unique<TAnalyzeAlertsThread>();
+    Worker->NotifyWnd = &Window;
+    Worker->Catalog = DBCatalog;
+    Worker->UserID = DBUser;
+    Worker->Password = DBPassword;
+    Worker->Server = DBServer;
+    Worker->UpdatesSQL = std::move(UpdatesSQL);
+    Worker->VirusSQL = std::move(VirusSQL);
+    Worker->Manual = Manual;
+    return Worker;
+}
+
 void CheckForAlerts(bool Manual) {
     // Without a receiver the completion message would be lost and AnalyzeThread stay set.
     IMessageWindow* const Window = AlertsWindow();
@@ -27,20 +44,10 @@ void CheckForAlerts(bool Manual) {
         return;
     std::unique_ptr<TAnalyzeAlertsThread> Worker;
     try {
-        std::string UpdatesSQL = BuildUpdatesSQL(AlertOptions, AlertsQueue);
-        std::string VirusSQL = BuildVirusSQL(AlertOptions, AlertsQueue);
-        if (UpdatesSQL == NullSQL && VirusSQL == NullSQL)
+        Worker = PrepareAlertsCheck(*Window, Manual);
+        if (!Worker)
             return;
-        Worker = std::make_unique<TAnalyzeAlertsThread>();
         AnalyzeThread = Worker.get();
-        Worker->NotifyWnd = Window;
-        Worker->Catalog = DBCatalog;
-        Worker->UserID = DBUser;
-        Worker->Password = DBPassword;
-        Worker->Server = DBServer;
-        Worker->UpdatesSQL = std::move(UpdatesSQL);
-        Worker->VirusSQL = std::move(VirusSQL);
-        Worker->Manual = Manual;
         Worker->Start();
         // From here on the worker owns itself.
         Worker.release();

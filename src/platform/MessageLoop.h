@@ -34,7 +34,7 @@ public:
     virtual void Post(IMessageWindow& Window, const TWindowMessage& Message) = 0;
 
     // Runs Routine on the main thread and returns once it has; a failure there is raised here.
-    // Never on the main thread.
+    // Called on the main thread, it runs Routine at once.
     void Send(const std::function<void()>& Routine);
 
 protected:

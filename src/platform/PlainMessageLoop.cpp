@@ -27,6 +27,11 @@ void TPlainMessageLoop::Quit() {
 }
 
 void TPlainMessageLoop::RunOnMainThread(const std::function<void()>& Routine) {
+    // On the main thread itself the routine simply runs: waiting for its own turn would never end.
+    if (std::this_thread::get_id() == MainThread) {
+        Routine();
+        return;
+    }
     bool Done = false;
     Enqueue([&] {
         Routine();

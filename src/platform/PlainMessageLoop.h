@@ -1,6 +1,6 @@
 // A message loop without a window system, for the tools: posted messages and hand-offs are
-// queued and run by the main thread, in order of arrival, inside Run. Its windows outlive
-// their messages.
+// queued and run by the main thread, in order of arrival, inside Run. The main thread is the
+// one that made the loop. Its windows outlive their messages.
 #pragma once
 
 #include "platform/MessageLoop.h"
@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace zz {
 
@@ -27,6 +28,7 @@ protected:
 private:
     void Enqueue(std::function<void()> Task);
 
+    const std::thread::id MainThread = std::this_thread::get_id();
     std::mutex Lock;
     std::condition_variable Changed;
     std::deque<std::function<void()>> Queue;

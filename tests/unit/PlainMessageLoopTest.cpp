@@ -146,3 +146,17 @@ TEST_F(PlainMessageLoopTest, SendRaisesTheRoutinesFailureOnTheWorker) {
         EXPECT_EQ(Caught, Case.Expected);
     }
 }
+
+// Called on the main thread, Send runs the routine at once, ahead of what is queued, and raises
+// its failure there.
+TEST_F(PlainMessageLoopTest, SendOnTheMainThreadRunsAtOnce) {
+    Loop.Post(A, {Stop, 1, 0});
+    bool Ran = false;
+    Loop.Send([&] { Ran = true; });
+    EXPECT_TRUE(Ran);
+    EXPECT_TRUE(Log.empty());
+    EXPECT_THROW(Loop.Send([] { throw std::runtime_error("load failed"); }), std::runtime_error);
+
+    Loop.Run();
+    EXPECT_EQ(Log, (std::vector<TStep>{{"A", 1, {}}}));
+}

@@ -1,8 +1,8 @@
 #include "inspect/CheckCommand.h"
 
 #include "alerts/AlertsQueue.h"
+#include "alerts/AnalyzeAlertsThread.h"
 #include "alerts/CheckForAlerts.h"
-#include "alerts/QueryBuilder.h"
 #include "alerts/QueueFile.h"
 #include "alerts/WindowMessages.h"
 #include "inspect/JsonOutput.h"
@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,8 @@ namespace {
 
 constexpr std::string_view ConnectError = "Cannot connect to Velantis server";
 
-// Stands where the "Today's Alerts" window stands: receives the completion message, clears the
-// running worker as the window's handler does, and ends the message loop.
+// Stands where the "Today's Alerts" window stands: receives the completion message and ends
+// the message loop.
 class TCheckReceiver : public IMessageWindow {
 public:
     explicit TCheckReceiver(TPlainMessageLoop& Loop) : Loop(Loop) {}
@@ -40,7 +41,6 @@ public:
             return;
         WParam = Message.WParam;
         LParam = Message.LParam;
-        AnalyzeThread = nullptr;
         Loop.Quit();
     }
 
@@ -59,27 +59,29 @@ int InspectCheck(const TCommandLine& Args) {
     InitPathsAt(Args.Required("dir"));
     LoadSettings();
     AlertsQueue = ReadQueueRecords(GetQueueFileName(), TMissingQueue::Empty);
-    const std::string UpdatesSQL = BuildUpdatesSQL(AlertOptions, AlertsQueue);
-    const std::string VirusSQL = BuildVirusSQL(AlertOptions, AlertsQueue);
-    if (UpdatesSQL == NullSQL && VirusSQL == NullSQL) {
+    TPlainMessageLoop Loop;
+    TCheckReceiver Receiver(Loop);
+    std::unique_ptr<TAnalyzeAlertsThread> Worker = PrepareAlertsCheck(Receiver, true);
+    if (!Worker) {
         std::cerr << "Nothing to check: " << IniFileName
                   << " chooses no Windows version and no worm and virus fixes\n";
         return 2;
     }
+    const std::string UpdatesSQL = Worker->UpdatesSQL;
+    const std::string VirusSQL = Worker->VirusSQL;
 
-    TPlainMessageLoop Loop;
     SetMessageLoop(&Loop);
-    TCheckReceiver Receiver(Loop);
     SetAlertsWindow(&Receiver);
     std::vector<TEvent> Events;
     const TEventSink Previous =
         SetEventSink([&Events](std::string_view, std::uint8_t Type, std::string_view Text) {
             Events.push_back({Type, std::string(Text)});
         });
-    CheckForAlerts(true);
-    // A worker the system refused has been logged, and its completion message is posted all
-    // the same.
-    const bool Started = AnalyzeThread != nullptr;
+    // The check runs on this thread, which stands for the main thread: a one-off check gains
+    // nothing from a thread of its own, and its rows are printed, not merged into today's queue.
+    Worker->Check();
+    // The worker's end posts its completion message, which the loop hands to the receiver.
+    Worker.reset();
     Loop.Run();
     SetEventSink(Previous);
     SetAlertsWindow(nullptr);
@@ -98,7 +100,7 @@ int InspectCheck(const TCommandLine& Args) {
     Writer.EndArray();
     Writer.Key("events");
     Writer.BeginArray();
-    bool Reached = Started;
+    bool Reached = true;
     for (const TEvent& Entry : Events) {
         Writer.BeginObject();
         Writer.Key("type");

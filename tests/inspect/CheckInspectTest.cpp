@@ -108,6 +108,23 @@ TEST_F(InspectCheck, StoppedServerIsAConnectError) {
     EXPECT_EQ(Result["LParam"], 0);
 }
 
+// The error is logged as the worker logs it, and the rows read before it are still printed.
+TEST_F(InspectCheck, ABadValueEndsTheCheckWithTheLoadError) {
+    Feed.AddUpdate("Buffer overrun in the RPC interface", 4, "9,10", {}, 11);
+    Feed.AddVirus("W32.Nordlicht.Worm", 3, 21);
+    Feed.Serve({"--null-column", "Alert", "--fault-on", "virus"});
+
+    const TInspectRun Run = RunCheck(Dir, Feed.Port());
+
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+    const Json Result = Run.Json();
+    EXPECT_EQ(Result["records"],
+              Json::array({Record("Buffer overrun in the RPC interface", 4, 11, false)}));
+    EXPECT_EQ(Result["events"], Json::parse(R"([{"type": 2, "message":
+                  "An error has occured while loading data from server"}])"));
+    EXPECT_EQ(Result["LParam"], 1);
+}
+
 TEST_F(InspectCheck, NothingToCheckWithoutOptions) {
     Dir.WriteSettings("[Alerts]\naoWinXP=0\naoWormsFixes=yes\n");
 

@@ -59,10 +59,11 @@ public:
 class TCallReceiver : public QObject {
 protected:
     bool event(QEvent* Event) override {
+        // Qt's queue, which ThreadSanitizer cannot see, orders the worker's work, the event's
+        // making included, before this.
+        HappensAfter(Event);
         if (Event->type() != CallEventType())
             return QObject::event(Event);
-        // Qt's queue, which ThreadSanitizer cannot see, orders the worker's work before this.
-        HappensAfter(Event);
         static_cast<TCallEvent*>(Event)->Routine();
         return true;
     }
@@ -96,9 +97,10 @@ void TQtMessageLoop::RunOnMainThread(const std::function<void()>& Routine) {
 }
 
 bool DispatchWindowMessage(IMessageWindow& Window, QEvent* Event) {
+    // Before the event is read: it may have been made on another thread.
+    HappensAfter(Event);
     if (Event->type() != MessageEventType())
         return false;
-    HappensAfter(Event);
     Window.WindowProc(static_cast<TMessageEvent*>(Event)->Message);
     return true;
 }

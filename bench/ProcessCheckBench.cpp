@@ -92,6 +92,17 @@ std::string AnyOutput(const std::string&) {
     return {};
 }
 
+// Milliseconds of one run of Argv, which must succeed.
+double TimedRun(const std::vector<std::string>& Argv, const std::string& Stdin,
+                const std::vector<std::string>& Env) {
+    const auto Start = std::chrono::steady_clock::now();
+    const int ExitCode = RunChild(Argv, {.Stdin = Stdin}, Env).ExitCode;
+    if (ExitCode != 0)
+        throw std::runtime_error(Argv[0] + ": exit status " + std::to_string(ExitCode));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start)
+        .count();
+}
+
 void TimeProcess(benchmark::State& State, const std::vector<std::string>& Argv,
                  const std::string& Stdin, const std::vector<std::string>& Env,
                  const TOutputCheck& Fault) {
@@ -103,11 +114,8 @@ void TimeProcess(benchmark::State& State, const std::vector<std::string>& Argv,
         if (const std::string Error = Fault(ReadFile(Output)); !Error.empty())
             throw std::runtime_error(Error);
         State.counters["peak_rss_KiB"] = static_cast<double>(PeakKiB);
-        for (auto _ : State) {
-            const int ExitCode = RunChild(Argv, {.Stdin = Stdin}, Env).ExitCode;
-            if (ExitCode != 0)
-                throw std::runtime_error("exit status " + std::to_string(ExitCode));
-        }
+        for (auto _ : State)
+            TimedRun(Argv, Stdin, Env);
     } catch (const std::exception& Error) {
         const std::string Text = Error.what() + ("; " + ReadFile(Errors));
         State.SkipWithError(Text.c_str());
@@ -136,17 +144,6 @@ void TsqlStartProcess(benchmark::State& State) {
 double Median(std::vector<double> Values) {
     std::nth_element(Values.begin(), Values.begin() + Values.size() / 2, Values.end());
     return Values[Values.size() / 2];
-}
-
-// Milliseconds of one run of Argv, which must succeed.
-double TimedRun(const std::vector<std::string>& Argv, const std::string& Stdin,
-                const std::vector<std::string>& Env) {
-    const auto Start = std::chrono::steady_clock::now();
-    const int ExitCode = RunChild(Argv, {.Stdin = Stdin}, Env).ExitCode;
-    if (ExitCode != 0)
-        throw std::runtime_error(Argv[0] + ": exit status " + std::to_string(ExitCode));
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start)
-        .count();
 }
 
 // The check and tsql taking turns, each run timed on its own, so that the machine's drift weighs

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using zz::TJsonWriter;
@@ -35,11 +36,16 @@ void Write(TJsonWriter& Writer, const TJson& Value) {
 }
 
 std::string Streamed(const TJson& Document) {
-    std::ostringstream Out;
+    char* Text = nullptr;
+    std::size_t Size = 0;
+    std::FILE* Out = open_memstream(&Text, &Size);
     TJsonWriter Writer(Out);
     Write(Writer, Document);
     Writer.Finish();
-    return Out.str();
+    std::fclose(Out);
+    std::string Written(Text, Size);
+    std::free(Text);
+    return Written;
 }
 
 std::string Whole(const TJson& Document) {

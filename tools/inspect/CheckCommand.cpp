@@ -5,6 +5,7 @@
 #include "alerts/CheckForAlerts.h"
 #include "alerts/QueueFile.h"
 #include "alerts/WindowMessages.h"
+#include "inspect/Console.h"
 #include "inspect/JsonOutput.h"
 #include "inspect/JsonWriter.h"
 #include "inspect/QueueRecords.h"
@@ -15,7 +16,7 @@
 #include "shell/EventLog.h"
 
 #include <cstdint>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,8 +64,8 @@ int InspectCheck(const TCommandLine& Args) {
     TCheckReceiver Receiver(Loop);
     std::unique_ptr<TAnalyzeAlertsThread> Worker = PrepareAlertsCheck(Receiver, true);
     if (!Worker) {
-        std::cerr << "Nothing to check: " << IniFileName
-                  << " chooses no Windows version and no worm and virus fixes\n";
+        PrintError("Nothing to check: " + IniFileName +
+                   " chooses no Windows version and no worm and virus fixes\n");
         return 2;
     }
     const std::string UpdatesSQL = Worker->UpdatesSQL;
@@ -87,7 +88,7 @@ int InspectCheck(const TCommandLine& Args) {
     SetAlertsWindow(nullptr);
     SetMessageLoop(nullptr);
 
-    TJsonWriter Writer(std::cout);
+    TJsonWriter Writer(stdout);
     Writer.BeginObject();
     Writer.Key("UpdatesSQL");
     Writer.String(UpdatesSQL);

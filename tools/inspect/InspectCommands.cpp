@@ -2,6 +2,7 @@
 
 #include "inspect/CheckCommand.h"
 #include "inspect/CommandLine.h"
+#include "inspect/Console.h"
 #include "inspect/FirstRunCommand.h"
 #include "inspect/QueriesCommand.h"
 #include "inspect/QueueCommand.h"
@@ -9,7 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
+#include <string>
 #include <string_view>
 
 namespace zz {
@@ -112,17 +113,17 @@ int RunInspectCommand(const std::vector<std::string>& Args) {
     }
     const auto Command = std::ranges::find(Commands, Args[0], &TCommand::Name);
     if (Command == std::end(Commands)) {
-        std::cerr << "zozuzizu-inspect: unknown command \"" << Args[0] << "\" (see --help)\n";
+        PrintError("zozuzizu-inspect: unknown command \"" + Args[0] + "\" (see --help)\n");
         return 2;
     }
     try {
         const TCommandLine Line(Command->Syntax, {Args.begin() + 1, Args.end()});
         return Command->Run(Line);
     } catch (const EUsageError& Error) {
-        std::cerr << "zozuzizu-inspect " << Args[0] << ": " << Error.what() << " (see --help)\n";
+        PrintError("zozuzizu-inspect " + Args[0] + ": " + Error.what() + " (see --help)\n");
         return 2;
     } catch (const std::exception& Error) {
-        std::cerr << Error.what() << '\n';
+        PrintError(std::string(Error.what()) + '\n');
         return 1;
     }
 }

@@ -1,11 +1,11 @@
 #include "inspect/JsonOutput.h"
 
-#include <iostream>
+#include "inspect/Console.h"
 
 namespace zz {
 
 void PrintJson(const TJson& Document) {
-    std::cout << Document.dump(2, ' ', false, TJson::error_handler_t::replace) << '\n';
+    PrintOut(Document.dump(2, ' ', false, TJson::error_handler_t::replace) + '\n');
 }
 
 void WriteAlert(TJsonWriter& Writer, const TAlertItem& Item) {

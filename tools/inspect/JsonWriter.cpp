@@ -47,13 +47,13 @@ bool NeedsEscaping(std::string_view Text) {
 
 } // namespace
 
-TJsonWriter::TJsonWriter(std::ostream& Out) : Out(Out), Buffer(new char[BufferBytes]) {}
+TJsonWriter::TJsonWriter(std::FILE* Out) : Out(Out), Buffer(new char[BufferBytes]) {}
 
 void TJsonWriter::Put(std::string_view Piece) {
     if (Used + Piece.size() > BufferBytes) {
         Drain();
         if (Piece.size() > BufferBytes) {
-            Out.write(Piece.data(), static_cast<std::streamsize>(Piece.size()));
+            std::fwrite(Piece.data(), 1, Piece.size(), Out);
             return;
         }
     }
@@ -68,7 +68,7 @@ void TJsonWriter::Put(char Character) {
 }
 
 void TJsonWriter::Drain() {
-    Out.write(Buffer.get(), static_cast<std::streamsize>(Used));
+    std::fwrite(Buffer.get(), 1, Used, Out);
     Used = 0;
 }
 

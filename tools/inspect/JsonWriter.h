@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
-#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +14,7 @@ namespace zz {
 
 class TJsonWriter {
 public:
-    explicit TJsonWriter(std::ostream& Out);
+    explicit TJsonWriter(std::FILE* Out);
 
     void BeginObject();
     void EndObject();
@@ -44,7 +44,7 @@ private:
     // Hands the buffered text to the stream.
     void Drain();
 
-    std::ostream& Out;
+    std::FILE* Out;
     std::unique_ptr<char[]> Buffer;
     std::size_t Used = 0;
     // For each open object or array: whether it has no member yet.

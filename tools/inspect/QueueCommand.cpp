@@ -4,13 +4,13 @@
 #include "inspect/JsonWriter.h"
 #include "inspect/QueueRecords.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace zz {
 
 int InspectQueue(const TCommandLine& Args) {
     const TAlertsQueue Queue = ReadQueueRecords(Args.Operands()[0], TMissingQueue::Fails);
-    TJsonWriter Writer(std::cout);
+    TJsonWriter Writer(stdout);
     Writer.BeginArray();
     for (const TAlertItem& Item : Queue)
         WriteAlert(Writer, Item);

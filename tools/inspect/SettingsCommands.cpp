@@ -1,12 +1,11 @@
 #include "inspect/SettingsCommands.h"
 
+#include "inspect/Console.h"
 #include "inspect/JsonOutput.h"
 #include "settings/Paths.h"
 #include "settings/SettingsReaders.h"
 #include "settings/SettingsRecords.h"
 #include "settings/SettingsStore.h"
-
-#include <iostream>
 
 namespace zz {
 
@@ -36,7 +35,7 @@ int InspectSettings(const TCommandLine& Args) {
 int InspectReadSetting(const TCommandLine& Args) {
     IniFileName = Args.Required("file");
     const auto& Operands = Args.Operands();
-    std::cout << ReadSetting(Operands[0], Operands[1]) << '\n';
+    PrintOut(ReadSetting(Operands[0], Operands[1]) + '\n');
     return 0;
 }
 

@@ -1,7 +1,14 @@
-// Wrong use of the command line, and the help that documents every command.
+// Wrong use of the command line, the help that documents every command, and an answer that
+// cannot be written.
 #include "InspectProcess.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
 
 TEST(InspectUsage, WrongUseExitsWithTwoAndAMessage) {
     const struct {
@@ -40,5 +47,24 @@ TEST(InspectUsage, HelpDocumentsEveryCommand) {
              {"settings --dir", "read-setting --file", "write-setting --file", "queries --dir",
               "queue FILE", "first-run --facts", "check --dir", "RegistryCSDVersion", "TDSPORT"})
             EXPECT_NE(Run.Out.find(Command), std::string::npos) << Command;
+    }
+}
+
+// A full disk under the answer: the tool says so and fails, whether the answer fits its buffer
+// or takes many writes (two hundred records).
+TEST(InspectUsage, AnAnswerThatCannotBeWrittenFails) {
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString Queue = Dir.filePath(QStringLiteral("2005-3-7.tmp"));
+    std::ofstream(Queue.toStdString(), std::ios::binary) << std::string(200 * 512, '\0');
+    for (const QStringList& Arguments : {QStringList{"--help"}, QStringList{"queue", Queue}}) {
+        SCOPED_TRACE(Arguments.join(' ').toStdString());
+        QProcess Process;
+        Process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        Process.start(QStringLiteral(ZZ_INSPECT_EXE), Arguments);
+        ASSERT_TRUE(Process.waitForFinished(-1));
+        EXPECT_EQ(Process.exitCode(), 1);
+        EXPECT_TRUE(Process.readAllStandardError().contains(
+            "cannot write the answer: No space left on device"));
     }
 }

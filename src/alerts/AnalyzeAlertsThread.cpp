@@ -95,8 +95,11 @@ void TAnalyzeAlertsThread::LoadQuery(TOdbcStatement& Query, const std::string& S
     ResultQueue.SetLength(Base + Result.Rows.size());
     std::size_t Read = 0;
     try {
-        for (; Read < Result.Rows.size(); ++Read)
-            ResultQueue[Base + Read] = AlertFromRow(Result, Read, IsVirus);
+        if (!Result.Rows.empty()) {
+            const TAlertColumns Columns(Result);
+            for (; Read < Result.Rows.size(); ++Read)
+                AlertFromRow(Result, Columns, Read, IsVirus, ResultQueue[Base + Read]);
+        }
     } catch (...) {
         ResultQueue.SetLength(Base + Read);
         throw;

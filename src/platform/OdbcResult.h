@@ -23,10 +23,15 @@ struct TOdbcResult {
     // Set when fetching broke off; Rows then holds the rows received before the failure.
     std::optional<TOdbcError> Failure;
 
-    // Values by column name (case-insensitive, like SQL Server's names). Each throws
-    // TOdbcError for a missing column (42S22) or NULL (22002); Int64 also for text that is not
-    // a whole number (22018) or does not fit in 64 bits (22003). Text gives a number in
-    // decimal.
+    // The position of a column by name (case-insensitive, like SQL Server's names); throws
+    // TOdbcError 42S22 when there is none.
+    std::size_t ColumnOf(std::string_view Name) const;
+
+    // Values by column position, or by name as ColumnOf finds it. Each throws TOdbcError for
+    // NULL (22002); Int64 also for text that is not a whole number (22018) or does not fit in 64
+    // bits (22003). Text gives a number in decimal.
+    std::string Text(std::size_t Row, std::size_t Column) const;
+    std::int64_t Int64(std::size_t Row, std::size_t Column) const;
     std::string Text(std::size_t Row, std::string_view Column) const;
     std::int64_t Int64(std::size_t Row, std::string_view Column) const;
 };

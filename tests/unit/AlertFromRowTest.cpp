@@ -27,6 +27,14 @@ TAlertItem RecordOf(std::string_view Title, std::uint8_t Alert, std::uint32_t ID
     return Item;
 }
 
+// The record made from row Row, written over a record of other bytes: every byte must be set.
+TAlertItem AlertFrom(const TOdbcResult& Result, std::size_t Row, std::uint8_t IsVirus) {
+    TAlertItem Item;
+    std::memset(&Item, 0xA5, sizeof Item);
+    AlertFromRow(Result, TAlertColumns(Result), Row, IsVirus, Item);
+    return Item;
+}
+
 std::string Repeat(std::string_view Piece, std::size_t Times) {
     std::string Text;
     for (std::size_t i = 0; i < Times; ++i)
@@ -36,7 +44,7 @@ std::string Repeat(std::string_view Piece, std::size_t Times) {
 
 } // namespace
 
-TEST(AlertFromRow, MapsEveryFieldAndLeavesAllOtherBytesZero) {
+TEST(AlertFromRow, MapsEveryFieldAndZeroesAllOtherBytes) {
     const struct {
         const char* Name;
         TOdbcValue ID, Title, Alert;
@@ -69,8 +77,7 @@ TEST(AlertFromRow, MapsEveryFieldAndLeavesAllOtherBytesZero) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const TAlertItem Item =
-            AlertFromRow(RowOf(Case.ID, Case.Title, Case.Alert), 0, Case.IsVirus);
+        const TAlertItem Item = AlertFrom(RowOf(Case.ID, Case.Title, Case.Alert), 0, Case.IsVirus);
         EXPECT_EQ(std::memcmp(&Item, &Case.Expected, sizeof Item), 0)
             << "title " << TitleOf(Item) << ", alert " << int(Item.Alert) << ", ID " << Item.ID;
     }
@@ -80,7 +87,7 @@ TEST(AlertFromRow, FindsColumnsByNameInAnyOrderAndCase) {
     TOdbcResult Result;
     Result.Columns = {"id", "TITLE", "Alert"};
     Result.Rows = {{"1", "first", "1"}, {"2", "second", "2"}};
-    const TAlertItem Second = AlertFromRow(Result, 1, 0);
+    const TAlertItem Second = AlertFrom(Result, 1, 0);
     EXPECT_EQ(Second.ID, 2u);
     EXPECT_EQ(TitleOf(Second), "second");
     EXPECT_EQ(Second.Alert, 2);
@@ -106,7 +113,7 @@ TEST(AlertFromRow, NullMissingOrUnconvertibleValuesFail) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         try {
-            AlertFromRow(Case.Result, 0, 0);
+            AlertFrom(Case.Result, 0, 0);
             ADD_FAILURE() << "no failure";
         } catch (const TOdbcError& Error) {
             EXPECT_EQ(Error.SqlState(), Case.SqlState) << Error.what();

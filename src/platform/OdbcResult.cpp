@@ -60,12 +60,4 @@ std::int64_t TOdbcResult::Int64(std::size_t Row, std::size_t Column) const {
     return Value;
 }
 
-std::string TOdbcResult::Text(std::size_t Row, std::string_view Column) const {
-    return Text(Row, ColumnOf(Column));
-}
-
-std::int64_t TOdbcResult::Int64(std::size_t Row, std::string_view Column) const {
-    return Int64(Row, ColumnOf(Column));
-}
-
 } // namespace zz

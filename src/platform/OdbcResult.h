@@ -27,13 +27,11 @@ struct TOdbcResult {
     // TOdbcError 42S22 when there is none.
     std::size_t ColumnOf(std::string_view Name) const;
 
-    // Values by column position, or by name as ColumnOf finds it. Each throws TOdbcError for
-    // NULL (22002); Int64 also for text that is not a whole number (22018) or does not fit in 64
-    // bits (22003). Text gives a number in decimal.
+    // Values by column position. Each throws TOdbcError for NULL (22002); Int64 also for text
+    // that is not a whole number (22018) or does not fit in 64 bits (22003). Text gives a number
+    // in decimal.
     std::string Text(std::size_t Row, std::size_t Column) const;
     std::int64_t Int64(std::size_t Row, std::size_t Column) const;
-    std::string Text(std::size_t Row, std::string_view Column) const;
-    std::int64_t Int64(std::size_t Row, std::string_view Column) const;
 };
 
 } // namespace zz

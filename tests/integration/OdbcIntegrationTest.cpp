@@ -34,8 +34,9 @@ std::string ConnectionText(const TOdbcEnvironment& Environment, const TOdbcLogin
 
 std::vector<std::string> Titles(const TOdbcResult& Result) {
     std::vector<std::string> List;
+    const std::size_t Title = Result.ColumnOf("Title");
     for (std::size_t Row = 0; Row < Result.Rows.size(); ++Row)
-        List.push_back(Result.Text(Row, "Title"));
+        List.push_back(Result.Text(Row, Title));
     return List;
 }
 
@@ -79,7 +80,7 @@ TEST(OdbcIntegration, OneStatementServesQueryAfterQueryOnAnOpenConnection) {
         const TOdbcResult Second = Query.Open(Virus);
         EXPECT_FALSE(Second.Failure);
         EXPECT_EQ(Second.Columns, (std::vector<std::string>{"Title", "Alert", "ID"}));
-        EXPECT_EQ(Second.Int64(0, "ID"), 21);
+        EXPECT_EQ(Second.Int64(0, Second.ColumnOf("ID")), 21);
         // Integer columns arrive as numbers, the title as text.
         ASSERT_EQ(Second.Rows.size(), 1u);
         EXPECT_EQ(Second.Rows[0][0], TOdbcValue("Worm"));
@@ -108,7 +109,7 @@ TEST(OdbcIntegration, ABrokenFetchKeepsTheRowsReceived) {
     EXPECT_NE(std::string(Result.Failure->what()).find("Unexpected EOF"), std::string::npos)
         << Result.Failure->what();
     EXPECT_EQ(Result.Rows.size(), 3u);
-    EXPECT_EQ(Result.Text(2, "Title"), "Worm 23");
+    EXPECT_EQ(Result.Text(2, Result.ColumnOf("Title")), "Worm 23");
 }
 
 TEST(OdbcIntegration, FailuresCarryTheirSqlState) {

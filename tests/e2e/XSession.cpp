@@ -73,20 +73,26 @@ struct TTopWindow {
     std::string Place;
 };
 
-// The top-level windows that are mapped and viewable.
+// The top-level windows that are mapped and viewable, each named as it was when found mapped:
+// a window just made may still carry the application's name in the listing and its own title
+// by the time it is mapped.
 std::vector<TTopWindow> ViewableWindows(const TXSession& Session) {
     const TEnvironment Env = Session.Environment(CurrentEnvironment());
     const std::string Tree =
         RunToEnd({"/usr/bin/xwininfo", "-root", "-children"}, Env, std::chrono::seconds(10));
     // Lines like:   0x400007 "Title": ("zozuzizu" "zozuzizu")  226x113+1054+677  +1054+677
-    const std::regex Line("(0x[0-9a-f]+) \"([^\"]*)\":.*\\s(\\d+)x(\\d+)(\\+-?\\d+\\+-?\\d+)");
+    const std::regex Line("(0x[0-9a-f]+) \"[^\"]*\":.*\\s(\\d+)x(\\d+)(\\+-?\\d+\\+-?\\d+)");
+    // The first line of one window's attributes:   xwininfo: Window id: 0x400007 "Title"
+    const std::regex Named("Window id: 0x[0-9a-f]+ \"([^\"]*)\"");
     std::vector<TTopWindow> Windows;
     for (std::sregex_iterator It(Tree.begin(), Tree.end(), Line), End; It != End; ++It) {
         const std::string Attributes =
             RunToEnd({"/usr/bin/xwininfo", "-id", (*It)[1]}, Env, std::chrono::seconds(10));
-        if (Attributes.find("Map State: IsViewable") != std::string::npos)
+        std::smatch Name;
+        if (Attributes.find("Map State: IsViewable") != std::string::npos &&
+            std::regex_search(Attributes, Name, Named))
             Windows.push_back(
-                {(*It)[1], (*It)[2], std::stoi((*It)[3]), std::stoi((*It)[4]), (*It)[5]});
+                {(*It)[1], Name[1], std::stoi((*It)[2]), std::stoi((*It)[3]), (*It)[4]});
     }
     return Windows;
 }

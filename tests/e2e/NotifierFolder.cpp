@@ -29,9 +29,10 @@ TNotifierFolder::TNotifierFolder(const std::string& Settings) {
     fs::permissions(Folder / "run", fs::perms::owner_all);
     std::ofstream(Folder / "settings.ini") << Settings;
     // ALSA's file plugin pipes each sound into a command of its own, which notes the play
-    // when the sound's stream is closed.
+    // when the sound's stream is closed. The device is named, as the system's conf.d may hand
+    // "default" to PipeWire or PulseAudio.
     std::ofstream(Folder / "asound.conf")
-        << "pcm.!default { type file slave.pcm \"null\" format \"wav\" file \"|cat > /dev/null; "
+        << "pcm.zz_capture { type file slave.pcm \"null\" format \"wav\" file \"|cat > /dev/null; "
         << "echo play >> " << (Folder / "plays.txt").string() << "\" }\n";
 }
 
@@ -50,6 +51,7 @@ TEnvironment TNotifierFolder::Environment() const {
     Env["ZOZUZIZU_SYSLOG_SOCKET"] = Log.Path();
     Env["PATH"] = (Folder / "bin").string() + ":" + Env["PATH"];
     Env["CANBERRA_DRIVER"] = "alsa";
+    Env["CANBERRA_DEVICE"] = "zz_capture";
     Env["ALSA_CONFIG_PATH"] = "/usr/share/alsa/alsa.conf:" + (Folder / "asound.conf").string();
     return Env;
 }

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     App.LogError = [&Host](std::string_view Message) { Host.LogError(Message); };
 
     QApplication::setWindowIcon(ApplicationIcon());
-    auto* Service = new TTavrinService(StatusNotifierTray());
+    auto* Service =
+        new TTavrinService(RunsWithoutDisplay() ? TTrayHost::Absent : DesktopTrayHost());
     AnalyzeThread = nullptr;
     AlertsQueue.SetLength(0);
     InitPaths();

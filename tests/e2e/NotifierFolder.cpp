@@ -24,7 +24,8 @@ TNotifierFolder::TNotifierFolder(const std::string& Settings) {
     fs::create_directory(Folder / "run");
     fs::create_directory(Folder / "bin");
     std::ofstream(Folder / "bin" / "xdg-open")
-        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " << (Folder / "opened.txt").string() << "\n";
+        << "#!/bin/sh\nenv > " << (Folder / "opener-env.txt").string()
+        << "\nprintf '%s\\n' \"$@\" >> " << (Folder / "opened.txt").string() << "\n";
     fs::permissions(Folder / "bin" / "xdg-open", fs::perms::owner_all);
     fs::permissions(Folder / "run", fs::perms::owner_all);
     std::ofstream(Folder / "settings.ini") << Settings;
@@ -98,6 +99,11 @@ std::vector<std::string> TNotifierFolder::OpenedLinks() const {
     for (std::string Line; std::getline(File, Line);)
         Links.push_back(Line);
     return Links;
+}
+
+std::string TNotifierFolder::OpenerEnvironment() const {
+    std::ifstream File(Folder / "opener-env.txt");
+    return std::string(std::istreambuf_iterator<char>(File), {});
 }
 
 fs::path TNotifierFolder::QueueFile() const {

@@ -66,6 +66,9 @@ TEST_F(PopupE2E, APopupRestsAboveTheWorkAreasCornerInItsColourAndAClickOpensItsP
         "https://alerts.velantis.example/update_details.asp?id=" + std::to_string(ID);
     EXPECT_TRUE(WaitFor([&] { return Folder.OpenedLinks() == std::vector<std::string>{Page}; },
                         std::chrono::seconds(20)));
+    // Only the service reports to the service manager: what it starts cannot claim to be it.
+    EXPECT_NE(Folder.OpenerEnvironment().find("PATH="), std::string::npos);
+    EXPECT_EQ(Folder.OpenerEnvironment().find("NOTIFY_SOCKET="), std::string::npos);
     EXPECT_TRUE(WaitFor([&] { return VisibleWindows(SharedSession(), 226, 113).empty(); },
                         std::chrono::seconds(20)))
         << "the popup stayed after its click";

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zz {
@@ -31,10 +32,20 @@ using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 // mkstemp replaces this many trailing characters of its template.
 constexpr std::size_t UniqueLength = 6;
 
+// Makes the folder's latest rename durable.
+void SyncFolder(const fs::path& Folder) {
+    const int Descriptor = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Descriptor < 0)
+        return;
+    ::fsync(Descriptor);
+    ::close(Descriptor);
+}
+
 // Writes Data under FileName through a hidden sibling that is renamed into place, so that a
-// crash or a full disk never leaves a torn file under the real name. The sibling is created
-// exclusively (no link in the folder is followed); one that a crash left behind is removed by
-// ClearTempFolder (IsSaveLeftover).
+// crash or a full disk never leaves a torn file under the real name; the data and the rename
+// reach the disk before this returns, so that a power cut keeps what was saved. The sibling is
+// created exclusively (no link in the folder is followed); one that a crash left behind is
+// removed by ClearTempFolder (IsSaveLeftover).
 void WriteWhole(const fs::path& FileName, const void* Data, std::size_t Size) {
     std::string Sibling = FileName.parent_path().string();
     Sibling.append("/.").append(FileName.filename().string()).append(".");
@@ -44,9 +55,12 @@ void WriteWhole(const fs::path& FileName, const void* Data, std::size_t Size) {
         return;
     bool Saved = false;
     if (std::FILE* File = ::fdopen(Descriptor, "wb")) {
-        const bool Written = std::fwrite(Data, 1, Size, File) == Size;
+        const bool Written = std::fwrite(Data, 1, Size, File) == Size && std::fflush(File) == 0 &&
+                             ::fsync(::fileno(File)) == 0;
         Saved = std::fclose(File) == 0 && Written &&
                 std::rename(Sibling.c_str(), FileName.c_str()) == 0;
+        if (Saved)
+            SyncFolder(FileName.parent_path());
     } else {
         ::close(Descriptor);
     }

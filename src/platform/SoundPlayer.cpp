@@ -16,6 +16,7 @@ struct TCanberraSoundPlayer::TPlayWait {
     std::uint32_t Awaited = 0;
     bool Done = false;
     int Error = CA_SUCCESS;
+    bool Silenced = false;
 };
 
 namespace {
@@ -50,6 +51,12 @@ void TCanberraSoundPlayer::Play(const std::string& Sound) {
         PlayToEnd(DefaultSoundEvent, nullptr);
 }
 
+void TCanberraSoundPlayer::Silence() {
+    const std::lock_guard<std::mutex> Guard(Wait->Lock);
+    Wait->Silenced = true;
+    Wait->Finished.notify_all();
+}
+
 int TCanberraSoundPlayer::PlayToEnd(const std::string& EventId, const char* FileName) {
     ca_proplist* Properties = nullptr;
     if (ca_proplist_create(&Properties) != CA_SUCCESS)
@@ -64,6 +71,10 @@ int TCanberraSoundPlayer::PlayToEnd(const std::string& EventId, const char* File
     const std::uint32_t Id = ++LastId;
     {
         const std::lock_guard<std::mutex> Guard(Wait->Lock);
+        if (Wait->Silenced) {
+            ca_proplist_destroy(Properties);
+            return CA_ERROR_CANCELED;
+        }
         Wait->Awaited = Id;
         Wait->Done = false;
     }
@@ -73,7 +84,9 @@ int TCanberraSoundPlayer::PlayToEnd(const std::string& EventId, const char* File
         return Started;
 
     std::unique_lock<std::mutex> Guard(Wait->Lock);
-    if (Wait->Finished.wait_for(Guard, MaxPlayTime, [this] { return Wait->Done; }))
+    if (Wait->Finished.wait_for(Guard, MaxPlayTime,
+                                [this] { return Wait->Done || Wait->Silenced; }) &&
+        Wait->Done)
         return Wait->Error;
     Guard.unlock();
     // Not under the lock: libcanberra may call back from inside the cancel.

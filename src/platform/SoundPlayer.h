@@ -15,6 +15,9 @@ public:
     // Returns when the sound has ended. Never runs the event loop, so that nothing else happens
     // on the calling thread meanwhile.
     virtual void Play(const std::string& Sound) = 0;
+    // Cuts the sound playing now short and plays none from then on, so that an ending process
+    // is not held up by its sounds. Any thread.
+    virtual void Silence() = 0;
 };
 
 // Plays through libcanberra: Sound as an event of the desktop's sound theme ("message",
@@ -33,6 +36,7 @@ public:
     TCanberraSoundPlayer& operator=(const TCanberraSoundPlayer&) = delete;
 
     void Play(const std::string& Sound) override;
+    void Silence() override;
 
 private:
     struct TPlayWait;

@@ -1,5 +1,6 @@
 #include "shell/DesktopAnnouncer.h"
 
+#include "alerts/QueueFile.h"
 #include "shell/TavrinService.h"
 #include "ui/AlertsForm.h"
 #include "ui/PopupForm.h"
@@ -35,6 +36,10 @@ void TDesktopAnnouncer::SetTrayImage(int TodayImage) {
 void TDesktopAnnouncer::ShowBalloon(const std::string& Title, const std::string& Text, int IconType,
                                     int TimeoutSeconds) {
     Service.ShowBalloon(Title, Text, IconType, TimeoutSeconds);
+}
+
+void TDesktopAnnouncer::KeepQueue() {
+    SaveQueue();
 }
 
 void TDesktopAnnouncer::DestroyPopups() {

@@ -24,6 +24,7 @@ public:
     void SetTrayImage(int TodayImage) override;
     void ShowBalloon(const std::string& Title, const std::string& Text, int IconType,
                      int TimeoutSeconds) override;
+    void KeepQueue() override;
 
     // Destroys the popups still open; they post nothing.
     void DestroyPopups();

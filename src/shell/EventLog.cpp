@@ -69,6 +69,12 @@ void Emit(std::string_view Source, std::uint8_t EventType, std::string_view Mess
 
 } // namespace
 
+void AtUnplannedExit(void (*Action)()) {
+    // Made first, so that the slot outlives Action: exit() ends what was made after.
+    SinkSlot();
+    std::atexit(Action);
+}
+
 void LogEvent(std::string_view Message, std::uint8_t EventType) {
     if (SyslogPriorityOf(EventType))
         Emit(EventSourceName, EventType, Message);

@@ -16,6 +16,10 @@ void LogEvent(std::string_view Message, std::uint8_t EventType);
 // under the executable's file name or under "TavrinService". Never fails towards the caller.
 void LogHostError(std::string_view Source, std::string_view Message);
 
+// Runs Action when the process ends through exit() rather than its own exit path, as Qt ends
+// it when the display goes away; Action may still log.
+void AtUnplannedExit(void (*Action)());
+
 // Where the entries of LogEvent and LogHostError go. A tool that prints the entries instead of
 // logging them installs its own sink. Returns the previous sink.
 using TEventSink =

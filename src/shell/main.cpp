@@ -4,6 +4,7 @@
 
 #include "alerts/AlertsQueue.h"
 #include "alerts/CheckForAlerts.h"
+#include "alerts/QueueFile.h"
 #include "platform/LocalClock.h"
 #include "platform/SessionBus.h"
 #include "platform/SoundPlayer.h"
@@ -38,6 +39,16 @@ using namespace zz;
 
 namespace {
 
+// Qt ends the process with exit() when its display goes away (a log-out, the X server or
+// XWayland gone): what was announced is kept, and the non-zero status lets the service manager
+// start the notifier again once a display is back.
+void KeepQueueAtDisplayLoss() {
+    SaveQueue();
+    LogEvent("The connection to the display was lost: today's queue is saved and the notifier "
+             "ends.",
+             2);
+}
+
 std::string ExecutablePath() {
     std::error_code Error;
     const std::filesystem::path Path = std::filesystem::read_symlink("/proc/self/exe", Error);
@@ -53,6 +64,9 @@ int main(int argc, char** argv) {
     // Control requests arrive as signals, which only the host's own thread may take; every
     // thread started from here on inherits the mask.
     BlockServiceSignals();
+    // The service manager owns the notifier's life: a session manager's "die" would end the
+    // message loop behind the service's back, so the session is not joined.
+    ::unsetenv("SESSION_MANAGER");
     ChooseWindowSystem();
     TApplication App(argc, argv);
     TQtMessageLoop Loop;
@@ -65,13 +79,18 @@ int main(int argc, char** argv) {
         LogEvent("No session bus is given: the notifier runs without desktop notifications and "
                  "without a StatusNotifierItem tray icon.",
                  1);
+    TCanberraSoundPlayer Sound;
     TSystemdServiceManager Manager(NotifyAddress);
-    TServiceHost Host(
-        Manager,
-        {[&App] { App.exec(); },
-         [&App] { QMetaObject::invokeMethod(&App, &QCoreApplication::quit, Qt::QueuedConnection); },
-         ShowMessageBox},
-        ExeFileName, ExePath);
+    TServiceHost Host(Manager,
+                      {[&App] { App.exec(); },
+                       [&App, &Sound] {
+                           // A stop must not wait behind the sounds of a long list of alerts.
+                           Sound.Silence();
+                           QMetaObject::invokeMethod(&App, &QCoreApplication::quit,
+                                                     Qt::QueuedConnection);
+                       },
+                       ShowMessageBox},
+                      ExeFileName, ExePath);
     App.LogError = [&Host](std::string_view Message) { Host.LogError(Message); };
 
     QApplication::setWindowIcon(ApplicationIcon());
@@ -87,7 +106,6 @@ int main(int argc, char** argv) {
         new TAlertsForm(Service->imgList, {[&Host] { Host.SetState(TServiceState::Stopped); },
                                            [&SettingsForm] { SettingsForm->ShowSettings(); }});
     TDesktopAnnouncer Announcer(*Service, *AlertsForm);
-    TCanberraSoundPlayer Sound;
     TLocalClock Clock;
     SetNotificationPorts(
         {&Announcer, &AlertsForm->CheckTimer, &AlertsForm->SchedulerTimer, &Sound, &Clock});
@@ -104,6 +122,7 @@ int main(int argc, char** argv) {
     Service->ShowSettings = [SettingsForm] { SettingsForm->ShowSettings(); };
     Service->ShowAlerts = [AlertsForm] { AlertsForm->ShowForm(); };
 
+    AtUnplannedExit(KeepQueueAtDisplayLoss);
     std::vector<std::string> Arguments(argv + 1, argv + argc);
     Host.Run(Arguments);
 

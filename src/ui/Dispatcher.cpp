@@ -27,8 +27,11 @@ int TodayImageOf(std::uint32_t Level) {
 
 void HandleThreadCompletion(std::intptr_t WParam, std::intptr_t LParam) {
     AnalyzeThread = nullptr;
-    if (LParam == FoundRows)
+    if (LParam == FoundRows) {
+        // The merged rows are known from now on, and never fetched again today.
+        NotificationPorts().Announcer->KeepQueue();
         NotificationPorts().CheckTimer->Enable();
+    }
     if (WParam == ManualCheck && LParam == FoundRows)
         ShowBalloon("Manual check complete",
                     "New updates available\rClick to see updates or virus information",
@@ -54,6 +57,7 @@ void CheckTimerTimer() {
 
 bool ProcessQueue(TAlertsQueue& Queue) {
     const bool PopupMode = AlertMethod.AlertUser;
+    bool Unsaved = false;
     // By index, reading the length afresh: the queue may grow while the walk runs.
     for (std::size_t Index = 0; Index < Queue.Length(); ++Index) {
         if (Queue[Index].Shown)
@@ -65,7 +69,15 @@ bool ProcessQueue(TAlertsQueue& Queue) {
         PlayAlertSound();
         Queue[Index].Shown = 1;
         AddAlertToList(Queue[Index]);
+        // A sound takes its time, in which the process may be ended: what was announced is kept
+        // before the next one plays. Without sounds the whole batch is kept at once.
+        if (Sounds.PlaySound)
+            NotificationPorts().Announcer->KeepQueue();
+        else
+            Unsaved = true;
     }
+    if (Unsaved)
+        NotificationPorts().Announcer->KeepQueue();
     return true;
 }
 
@@ -76,6 +88,7 @@ void ShowAlert(TAlertItem& Alert) {
     // The announcer may run the event loop, in which a worker's MergeResults can grow
     // AlertsQueue and move its records: from here on only this copy is read.
     const TAlertItem Item = Alert;
+    NotificationPorts().Announcer->KeepQueue();
     AddAlertToList(Item);
     TodayLevel = (AlertLevelOf(Item.Alert) + TodayLevel) / 2;
     UpdateTrayIcon();

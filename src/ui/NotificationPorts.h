@@ -40,6 +40,9 @@ public:
     // Replaces any balloon shown before.
     virtual void ShowBalloon(const std::string& Title, const std::string& Text, int IconType,
                              int TimeoutSeconds) = 0;
+    // Saves today's queue at once: it changed in a way that an end without the exit path (a
+    // kill, a power cut, the display gone) must not undo, or its alerts would come again.
+    virtual void KeepQueue() = 0;
 };
 
 // A timer whose tick handler runs on the main thread. It ticks every Interval until disabled;

@@ -57,10 +57,8 @@ TEnvironment TNotifierFolder::Environment() const {
     return Env;
 }
 
-// A 440 Hz tone of 50 ms, 16-bit mono.
-std::string TNotifierFolder::Tone() const {
-    constexpr std::uint32_t Rate = 8000;
-    std::vector<std::int16_t> Samples(Rate / 20);
+std::string TNotifierFolder::Tone(int Milliseconds, std::uint32_t Rate) const {
+    std::vector<std::int16_t> Samples(Rate * static_cast<std::uint32_t>(Milliseconds) / 1000);
     for (std::size_t i = 0; i < Samples.size(); ++i)
         Samples[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / Rate));
     const std::uint32_t DataSize = static_cast<std::uint32_t>(Samples.size() * 2);

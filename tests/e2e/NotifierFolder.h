@@ -23,8 +23,8 @@ public:
     const std::filesystem::path& Path() const { return Folder; }
     std::string Executable() const { return (Folder / "zozuzizu").string(); }
     std::filesystem::path ConfigHome() const { return Folder / "config"; }
-    // A short tone as a WAV file in the folder, for the alert sound; its path.
-    std::string Tone() const;
+    // A 440 Hz tone as a 16-bit mono WAV file in the folder, for the alert sound; its path.
+    std::string Tone(int Milliseconds = 50, std::uint32_t Rate = 8000) const;
     // How many sounds the notifier has played to their end so far.
     int Plays() const;
     // The addresses the notifier asked the desktop to open, in order. A recording xdg-open

@@ -46,6 +46,11 @@ void TXSession::StopTray() {
     Tray.reset();
 }
 
+void TXSession::KillServer() {
+    Server->Signal(SIGKILL);
+    Server->Wait(std::chrono::seconds(10));
+}
+
 void TXSession::StartTray() {
     const TEnvironment Env = Environment(CurrentEnvironment());
     Tray = std::make_unique<TChildProcess>(

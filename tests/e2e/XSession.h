@@ -24,6 +24,8 @@ public:
     void StopTray();
     void StartTray();
     bool HasTray() const { return Tray != nullptr; }
+    // Kills the X server, as a crash of it or of XWayland would end it under its clients.
+    void KillServer();
 
 private:
     std::string DisplayName;

@@ -324,3 +324,39 @@ TEST_F(DispatcherTest, TheQueueGrowingDuringAnAnnouncementDoesNotChangeIt) {
     EXPECT_EQ(Announcer.Popups[0].BackColor, 0x00D8E3FBu);
     EXPECT_EQ(AlertsQueue[0].Shown, 1);
 }
+
+// Today's queue is saved as soon as the rows of a check are merged and after each announcement
+// (in list mode after each sound, or once for a silent batch), so that no end of the process
+// brings an alert back. SavedAt holds the number of recorded lines at each save.
+TEST_F(DispatcherTest, TheQueueIsSavedOnceMergedAndAfterEachAnnouncement) {
+    const struct {
+        bool PopupMode;
+        bool PlaySound;
+        std::vector<std::size_t> SavedAt;
+    } Cases[] = {
+        // merged; after the first popup's sound (the second waits for its close)
+        {true, true, {0, 1}},
+        // merged; after each sound and row
+        {false, true, {0, 2, 4}},
+        // merged; once after the silent batch
+        {false, false, {0, 2}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.PopupMode) + std::to_string(Case.PlaySound));
+        AlertsQueue.SetLength(0);
+        Announcer.Lines.clear();
+        Announcer.SavedAt.clear();
+        AlertMethod.AlertUser = Case.PopupMode;
+        Sounds.PlaySound = Case.PlaySound;
+        Add("A", 2);
+        Add("B", 3);
+        HandleThreadCompletion(0, 1);
+        Tick();
+        EXPECT_EQ(Announcer.SavedAt, Case.SavedAt);
+    }
+}
+
+TEST_F(DispatcherTest, ACheckWithoutNewRowsSavesNothing) {
+    HandleThreadCompletion(100, 0);
+    EXPECT_TRUE(Announcer.SavedAt.empty());
+}

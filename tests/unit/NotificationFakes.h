@@ -30,6 +30,8 @@ public:
     std::function<void()> DuringCall;
     // Thrown by Play when set.
     bool SoundFails = false;
+    // The number of Lines at each save of the queue.
+    std::vector<std::size_t> SavedAt;
 
     void ShowPopup(const zz::TPopupData& Data) override {
         Call();
@@ -52,6 +54,8 @@ public:
         Lines.push_back("balloon " + Title + "|" + Text + "|" + std::to_string(IconType) + "|" +
                         std::to_string(TimeoutSeconds));
     }
+    void KeepQueue() override { SavedAt.push_back(Lines.size()); }
+    void Silence() override { Lines.push_back("silence"); }
     void Play(const std::string& Sound) override {
         Lines.push_back("sound " + Sound);
         if (SoundFails)

@@ -40,8 +40,8 @@ void PaintCog(QPainter& Painter, QPointF Centre, double Radius, const QColor& Co
     Painter.drawPath(Wheel.subtracted(Hole));
 }
 
-QImage Cluster(int Size) {
-    QImage Image = Canvas(Size, Size);
+QImage Cluster(int Size, int Scale) {
+    QImage Image = Canvas(Size, Size, Scale);
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing);
     const double U = Size / 16.0;
@@ -106,8 +106,8 @@ void PaintRedCross(QPainter& Painter) {
 
 } // namespace
 
-QImage Severity(int Level) {
-    QImage Image = Canvas(16, 16);
+QImage Severity(int Level, int Scale) {
+    QImage Image = Canvas(16, 16, Scale);
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing);
     switch (Level) {
@@ -127,8 +127,8 @@ QImage Severity(int Level) {
     return Image;
 }
 
-QImage Today(int Index) {
-    QImage Image = Cluster(16);
+QImage Today(int Index, int Scale) {
+    QImage Image = Cluster(16, Scale);
     static constexpr std::array<QRgb, 4> Triangles = {
         qRgb(0x28, 0xB4, 0x28), qRgb(0xFA, 0xDC, 0x14), qRgb(0xFA, 0x8C, 0x14),
         qRgb(0xDC, 0x1E, 0x1E)};

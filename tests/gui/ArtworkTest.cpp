@@ -42,7 +42,8 @@ const TPictureCase Pictures[] = {
     {"severity/3.png", 16, 16},      {"severity/4.png", 16, 16},
     {"today/0.png", 16, 16},         {"today/1.png", 16, 16},
     {"today/2.png", 16, 16},         {"today/3.png", 16, 16},
-    {"today/4.png", 16, 16},
+    {"today/4.png", 16, 16},         {"button/save.png", 16, 16},
+    {"button/cancel.png", 16, 16},
 };
 
 // The pixels of Image, each made a square of two by two.

@@ -8,21 +8,23 @@
 #include "ui/AlertsList.h"
 #include "ui/PopupForm.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+
+#include "PictureSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 
 using namespace zz;
 
@@ -60,22 +62,6 @@ bool HasStepWithinAPixel(const QImage& Shot, const QRect& Area) {
             if (std::abs(Shot.pixelColor(X, Y).lightness() -
                          Shot.pixelColor(X, Y + 1).lightness()) >= 128)
                 return true;
-    return false;
-}
-
-// Whether Picture's opaque pixels lie somewhere in Shot, one device pixel for one.
-bool Contains(const QImage& Shot, const QImage& Picture) {
-    for (int Top = 0; Top + Picture.height() <= Shot.height(); ++Top) {
-        for (int Left = 0; Left + Picture.width() <= Shot.width(); ++Left) {
-            bool Same = true;
-            for (int Y = 0; Same && Y < Picture.height(); ++Y)
-                for (int X = 0; Same && X < Picture.width(); ++X)
-                    if (qAlpha(Picture.pixel(X, Y)) == 255)
-                        Same = Picture.pixel(X, Y) == Shot.pixel(Left + X, Top + Y);
-            if (Same)
-                return true;
-        }
-    }
     return false;
 }
 
@@ -205,6 +191,15 @@ TEST(HiDpiTest, TheSettingsDialogKeepsItsSizeAndOffersItsPicturesAtTwiceTheSize)
     const QPixmap Icon = Form.windowIcon().pixmap(QSize(16, 16));
     EXPECT_EQ(Icon.devicePixelRatio(), 2.0);
     EXPECT_EQ(Argb(Icon.toImage()), Argb(QImage(QStringLiteral(":/zozuzizu/icon/app-16@2x.png"))));
+    for (const auto& [Name, Picture] : {std::pair("OkButton", "button/save@2x.png"),
+                                        std::pair("CancelButton", "button/cancel@2x.png")}) {
+        SCOPED_TRACE(Name);
+        auto* Button = Form.findChild<QPushButton*>(QLatin1String(Name));
+        ASSERT_NE(Button, nullptr);
+        const QImage Sharp = Argb(QImage(QStringLiteral(":/zozuzizu/") + QLatin1String(Picture)));
+        ASSERT_EQ(Sharp.size(), QSize(32, 32));
+        EXPECT_TRUE(Contains(Argb(Button->grab().toImage()), Sharp));
+    }
     QApplication::setWindowIcon(QIcon());
 }
 

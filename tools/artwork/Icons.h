@@ -1,5 +1,5 @@
-// The application's cog-wheel cluster and the 16 × 16 images of the list and the tray, drawn at a
-// Scale of 1 or 2.
+// The application's cog-wheel cluster and the 16 × 16 images of the list, the tray and the
+// settings dialog's buttons, drawn at a Scale of 1 or 2.
 #pragma once
 
 #include <QColor>
@@ -23,5 +23,9 @@ QImage Severity(int Level, int Scale);
 
 // Today's image 0 to 3: the cluster under a green, yellow, orange or red triangle; 4: alone.
 QImage Today(int Index, int Scale);
+
+// The settings dialog's buttons: a pencil for saving, a red cross for cancelling.
+QImage Pencil(int Scale);
+QImage RedCross(int Scale);
 
 } // namespace zz

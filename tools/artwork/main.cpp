@@ -57,6 +57,8 @@ std::vector<TPicture> Pictures() {
     for (int Index = 0; Index <= 4; ++Index)
         All.push_back({QStringLiteral("today/%1.png").arg(Index),
                        [Index](int Scale) { return Today(Index, Scale); }});
+    All.push_back({QStringLiteral("button/save.png"), Pencil});
+    All.push_back({QStringLiteral("button/cancel.png"), RedCross});
     return All;
 }
 

@@ -6,11 +6,14 @@
 #include "shell/Artwork.h"
 #include "ui/AlertsForm.h"
 #include "ui/AlertsList.h"
+#include "ui/Fonts.h"
 #include "ui/PopupForm.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -201,6 +204,15 @@ TEST(HiDpiTest, TheSettingsDialogKeepsItsSizeAndOffersItsPicturesAtTwiceTheSize)
         EXPECT_TRUE(Contains(Argb(Button->grab().toImage()), Sharp));
     }
     QApplication::setWindowIcon(QIcon());
+}
+
+// Wine's MS Sans Serif has bitmaps of a few sizes only, too small for this screen.
+TEST(HiDpiTest, TheDialogsAreLetteredInAScalableFace) {
+    LoadFonts();
+    const QFontInfo Dialog(DialogFont());
+    EXPECT_EQ(Dialog.family(), QStringLiteral("Tahoma"));
+    EXPECT_TRUE(QFontDatabase::isScalable(Dialog.family(), Dialog.styleName()));
+    EXPECT_EQ(DialogFont().pointSize(), 8);
 }
 
 TEST(HiDpiTest, TheTrayAndApplicationIconsAreTheirDrawingsAtTwiceTheSize) {

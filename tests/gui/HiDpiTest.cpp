@@ -21,12 +21,13 @@
 #include <QTemporaryDir>
 
 #include "PictureSearch.h"
+#include "RunUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <map>
-#include <memory>
 #include <utility>
 
 using namespace zz;
@@ -132,6 +133,16 @@ TEST(HiDpiTest, ThePopupKeepsItsSizeAndShowsEachLevelsSkinDrawnAtTwiceTheSize) {
     }
 }
 
+TEST(HiDpiTest, ThePopupComesToRestAtTheWorkAreasCornerInTheWindowsPixels) {
+    TPPfrm Popup;
+    Popup.AlertTitle = "Security update for Windows XP";
+    Popup.Level = 2;
+    Popup.TimeoutSeconds = 0;
+    Popup.ShowPopup();
+    EXPECT_TRUE(RunUntil([&] { return Popup.x() == 1280 - 226; }));
+    EXPECT_EQ(Popup.geometry(), QRect(1280 - 226, 800 - 113 - 10, 226, 113));
+}
+
 TEST(HiDpiTest, TodaysAlertsKeepsItsSizeAndShowsItsSkinRowImagesAndBackgroundAtTwiceTheSize) {
     TemporaryNotifierFolder Notifier;
     const std::array<QIcon, 4> Images = {SeverityImage(1), SeverityImage(2), SeverityImage(3),
@@ -139,7 +150,8 @@ TEST(HiDpiTest, TodaysAlertsKeepsItsSizeAndShowsItsSkinRowImagesAndBackgroundAtT
     TAlertsForm Form(Images, {[] {}, [] {}});
     for (int Level = 0; Level < 4; ++Level)
         Form.AddRow("Security update", Level, "https://alerts.velantis.example/details?id=1");
-    EXPECT_EQ(Form.size(), QSize(533, 378));
+    Form.ShowForm();
+    EXPECT_EQ(Form.geometry(), QRect((1280 - 533) / 2, (800 - 378) / 2, 533, 378));
     const QPixmap Shot = Form.grab();
     EXPECT_EQ(Shot.devicePixelRatio(), 2.0);
     EXPECT_EQ(Shot.size(), QSize(1066, 756));

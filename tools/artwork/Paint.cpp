@@ -26,8 +26,8 @@ int ScaleOf(const QImage& Image) {
 
 namespace {
 
-// Anti-aliased: a pixel 1 / Scale wide centred at Depth takes the next step of the profile in
-// the share of it that lies beyond the border between the steps, at a depth of half a pixel.
+// Anti-aliased: step N of the profile spans the depths N - 0.5 to N + 0.5, and a pixel 1 / Scale
+// wide centred at Depth takes the next step in the share of it that lies past that border.
 QColor ProfileAt(const TProfile& Profile, double Depth, int Scale) {
     const double Inset = 0.5 - 0.5 / Scale;
     const double Floor = std::floor(Depth - Inset);

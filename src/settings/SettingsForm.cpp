@@ -5,6 +5,8 @@
 #include "settings/SettingsRecords.h"
 #include "settings/SettingsStore.h"
 
+#include "resources/BuiltInPicture.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -71,8 +73,10 @@ QSpinBox* PlaceSpin(QWidget* Parent, const char* Name, const QRect& Geometry, in
 }
 
 QPushButton* PlaceButton(QWidget* Parent, const char* Name, const QRect& Geometry,
-                         const char* Caption) {
+                         const char* Caption, const char* Picture) {
     auto* Button = Place<QPushButton>(Parent, Name, Geometry, QLatin1String(Caption));
+    Button->setIcon(BuiltInIcon({QLatin1String(Picture)}));
+    Button->setIconSize(QSize(16, 16));
     // Neither Enter nor Escape presses a button of this dialog.
     Button->setAutoDefault(false);
     Button->setDefault(false);
@@ -110,8 +114,9 @@ TSettingsForm::TSettingsForm(const std::function<void()>& FormCreate,
         Place<QGroupBox>(this, "SoundsGroupBox", {8, 200, 233, 121}, QStringLiteral(" Sounds "));
     auto* AlertsGroupBox =
         Place<QGroupBox>(this, "AlertsGroupBox", {248, 200, 289, 121}, QStringLiteral(" Alerts "));
-    auto* OkButton = PlaceButton(this, "OkButton", {383, 328, 75, 25}, "Save");
-    auto* CancelButton = PlaceButton(this, "CancelButton", {462, 328, 75, 25}, "Cancel");
+    auto* OkButton = PlaceButton(this, "OkButton", {383, 328, 75, 25}, "Save", "button/save.png");
+    auto* CancelButton =
+        PlaceButton(this, "CancelButton", {462, 328, 75, 25}, "Cancel", "button/cancel.png");
 
     for (std::size_t Index = 0; Index < OptionChecks.size(); ++Index) {
         const TOptionCheck& Layout = OptionCheckLayout[Index];

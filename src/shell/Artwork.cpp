@@ -5,18 +5,18 @@
 namespace zz {
 
 QIcon ApplicationIcon() {
-    QIcon Icon;
+    QStringList Names;
     for (const int Size : {16, 32, 48, 128})
-        Icon.addPixmap(BuiltInPicture(QStringLiteral("icon/app-%1.png").arg(Size)));
-    return Icon;
+        Names.append(QStringLiteral("icon/app-%1.png").arg(Size));
+    return BuiltInIcon(Names);
 }
 
 QIcon SeverityImage(int Level) {
-    return QIcon(BuiltInPicture(QStringLiteral("severity/%1.png").arg(Level)));
+    return BuiltInIcon({QStringLiteral("severity/%1.png").arg(Level)});
 }
 
 QIcon TodayImage(int Index) {
-    return QIcon(BuiltInPicture(QStringLiteral("today/%1.png").arg(Index)));
+    return BuiltInIcon({QStringLiteral("today/%1.png").arg(Index)});
 }
 
 } // namespace zz

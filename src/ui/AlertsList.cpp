@@ -1,5 +1,7 @@
 #include "ui/AlertsList.h"
 
+#include "resources/BuiltInPicture.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -39,7 +41,7 @@ void TMyListView::AddRow(const QIcon& Image, const std::string& Caption,
 }
 
 void TMyListView::SetBackgroundImage(const std::string& FileName) {
-    const QPixmap Picture(QString::fromStdString(FileName));
+    const QPixmap Picture = PictureForScreens(QString::fromStdString(FileName));
     if (Picture.isNull())
         return;
     QPalette Colours = viewport()->palette();

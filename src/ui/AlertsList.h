@@ -15,8 +15,8 @@ public:
     explicit TMyListView(QWidget* Parent);
 
     void AddRow(const QIcon& Image, const std::string& Caption, const std::string& DetailURL);
-    // Tiles the picture in FileName behind the rows; the plain background stays when it is
-    // missing or unreadable.
+    // Tiles the picture in FileName (or on a high-DPI screen its "@2x" drawing) behind the rows;
+    // the plain background stays when it is missing or unreadable.
     void SetBackgroundImage(const std::string& FileName);
 
     // The address of the selected row, or empty text when no row is selected.

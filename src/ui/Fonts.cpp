@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace zz {
 
@@ -51,8 +52,13 @@ void LoadFonts() {
     LoadFace(QStringLiteral("Tahoma"),
              {WineFonts + QStringLiteral("tahoma.ttf"), WineFonts + QStringLiteral("tahomabd.ttf")},
              QStringLiteral("DejaVu Sans"));
-    LoadFace(QStringLiteral("MS Sans Serif"), {WineFonts + QStringLiteral("ms_sans_serif.ttf")},
-             QStringLiteral("DejaVu Sans"));
+    // Wine's MS Sans Serif holds bitmaps of 13, 16 and 20 pixels only: on a high-DPI screen its
+    // letters come out small and spaced far apart, so the scalable Tahoma takes its place there.
+    if (qApp->devicePixelRatio() > 1)
+        LoadFace(QStringLiteral("MS Sans Serif"), {}, QStringLiteral("Tahoma"));
+    else
+        LoadFace(QStringLiteral("MS Sans Serif"), {WineFonts + QStringLiteral("ms_sans_serif.ttf")},
+                 QStringLiteral("DejaVu Sans"));
     LoadFace(QStringLiteral("Verdana"),
              {DejaVuFonts + QStringLiteral("DejaVuSans.ttf"),
               DejaVuFonts + QStringLiteral("DejaVuSans-Bold.ttf")},

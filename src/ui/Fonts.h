@@ -1,6 +1,7 @@
 // The faces the windows are lettered in. The windows were designed for Tahoma, Verdana and
 // MS Sans Serif; LoadFonts makes metric-compatible faces stand in for them where the system has
-// them, and the system's sans-serif face elsewhere.
+// them, and the system's sans-serif face elsewhere. On high-DPI screens Tahoma stands in for the
+// bitmap face of MS Sans Serif.
 #pragma once
 
 #include <QFont>

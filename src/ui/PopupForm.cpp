@@ -75,11 +75,13 @@ void TPPfrm::ShowPopup() {
     TopImage->setPixmap(PopupTopImage(Level));
     BottomImage->setPixmap(PopupBottomImage(Level));
     LeftImage->setPixmap(PopupLeftImage(Level));
-    const int TopHeight = TopImage->pixmap().height();
-    const int BottomHeight = BottomImage->pixmap().height();
+    // In pixels of the window: on a high-DPI screen the pictures have twice as many.
+    const int TopHeight = qRound(TopImage->pixmap().deviceIndependentSize().height());
+    const int BottomHeight = qRound(BottomImage->pixmap().deviceIndependentSize().height());
     TopImage->setGeometry(0, 0, PopupWidth, TopHeight);
     BottomImage->setGeometry(0, PopupHeight - BottomHeight, PopupWidth, BottomHeight);
-    LeftImage->setGeometry(0, TopHeight, LeftImage->pixmap().width(),
+    LeftImage->setGeometry(0, TopHeight,
+                           qRound(LeftImage->pixmap().deviceIndependentSize().width()),
                            PopupHeight - TopHeight - BottomHeight);
 
     QPalette Colours = palette();

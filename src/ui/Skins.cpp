@@ -1,19 +1,17 @@
 #include "ui/Skins.h"
 
+#include "resources/BuiltInPicture.h"
+
 #include <QString>
 
 namespace zz {
 
 namespace {
 
-QPixmap Resource(const QString& Name) {
-    return QPixmap(QStringLiteral(":/zozuzizu/") + Name);
-}
-
 QPixmap PopupBand(const char* Band, int Level) {
     if (Level < 1 || Level > 4)
         return {};
-    return Resource(QStringLiteral("popup/%1-%2.png").arg(QLatin1String(Band)).arg(Level));
+    return BuiltInPicture(QStringLiteral("popup/%1-%2.png").arg(QLatin1String(Band)).arg(Level));
 }
 
 } // namespace
@@ -34,7 +32,7 @@ QPixmap AlertsFormImage(int Number) {
     static const char* const Names[] = {"top", "bottom", "right", "left"};
     if (Number < 1 || Number > 4)
         return {};
-    return Resource(QStringLiteral("alerts/%1.png").arg(QLatin1String(Names[Number - 1])));
+    return BuiltInPicture(QStringLiteral("alerts/%1.png").arg(QLatin1String(Names[Number - 1])));
 }
 
 } // namespace zz

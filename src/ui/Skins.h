@@ -1,4 +1,6 @@
-// The pictures the windows are painted with, built into the program as resources.
+// The pictures the windows are painted with, built into the program as resources; on a high-DPI
+// screen each is its drawing at twice the size, with a device pixel ratio of 2, and its sizes
+// below are in pixels of the window.
 #pragma once
 
 #include <QPixmap>

@@ -27,31 +27,64 @@ QImage Picture(const QString& Name) {
 
 const QColor LogoOrange(0xC8, 0x3C, 0x0A);
 
+const TPictureCase Pictures[] = {
+    {"popup/top-1.png", 205, 54},    {"popup/top-2.png", 205, 54},
+    {"popup/top-3.png", 205, 54},    {"popup/top-4.png", 205, 54},
+    {"popup/bottom-1.png", 205, 16}, {"popup/bottom-2.png", 205, 16},
+    {"popup/bottom-3.png", 205, 16}, {"popup/bottom-4.png", 205, 16},
+    {"popup/left-1.png", 15, 32},    {"popup/left-2.png", 14, 32},
+    {"popup/left-3.png", 13, 31},    {"popup/left-4.png", 14, 32},
+    {"alerts/top.png", 529, 55},     {"alerts/bottom.png", 529, 38},
+    {"alerts/right.png", 15, 262},   {"alerts/left.png", 7, 262},
+    {"icon/app-16.png", 16, 16},     {"icon/app-32.png", 32, 32},
+    {"icon/app-48.png", 48, 48},     {"icon/app-128.png", 128, 128},
+    {"severity/1.png", 16, 16},      {"severity/2.png", 16, 16},
+    {"severity/3.png", 16, 16},      {"severity/4.png", 16, 16},
+    {"today/0.png", 16, 16},         {"today/1.png", 16, 16},
+    {"today/2.png", 16, 16},         {"today/3.png", 16, 16},
+    {"today/4.png", 16, 16},         {"button/save.png", 16, 16},
+    {"button/cancel.png", 16, 16},
+};
+
+// The pixels of Image, each made a square of two by two.
+QImage Doubled(const QImage& Image) {
+    return Image.scaled(Image.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QImage AtTwice(const char* Name) {
+    QString Sharp = QString::fromLatin1(Name);
+    Sharp.insert(Sharp.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+    return Picture(Sharp);
+}
+
 } // namespace
 
 TEST(ArtworkTest, EveryPictureIsBuiltInAtItsSize) {
-    static const TPictureCase Cases[] = {
-        {"popup/top-1.png", 205, 54},    {"popup/top-2.png", 205, 54},
-        {"popup/top-3.png", 205, 54},    {"popup/top-4.png", 205, 54},
-        {"popup/bottom-1.png", 205, 16}, {"popup/bottom-2.png", 205, 16},
-        {"popup/bottom-3.png", 205, 16}, {"popup/bottom-4.png", 205, 16},
-        {"popup/left-1.png", 15, 32},    {"popup/left-2.png", 14, 32},
-        {"popup/left-3.png", 13, 31},    {"popup/left-4.png", 14, 32},
-        {"alerts/top.png", 529, 55},     {"alerts/bottom.png", 529, 38},
-        {"alerts/right.png", 15, 262},   {"alerts/left.png", 7, 262},
-        {"icon/app-16.png", 16, 16},     {"icon/app-32.png", 32, 32},
-        {"icon/app-48.png", 48, 48},     {"icon/app-128.png", 128, 128},
-        {"severity/1.png", 16, 16},      {"severity/2.png", 16, 16},
-        {"severity/3.png", 16, 16},      {"severity/4.png", 16, 16},
-        {"today/0.png", 16, 16},         {"today/1.png", 16, 16},
-        {"today/2.png", 16, 16},         {"today/3.png", 16, 16},
-        {"today/4.png", 16, 16},
-    };
-    for (const TPictureCase& Case : Cases) {
+    for (const TPictureCase& Case : Pictures) {
         SCOPED_TRACE(Case.Name);
         const QImage Image = Picture(QString::fromLatin1(Case.Name));
         ASSERT_FALSE(Image.isNull());
         EXPECT_EQ(Image.size(), QSize(Case.Width, Case.Height));
+    }
+}
+
+// Each picture's drawing for high-DPI screens has exactly twice its size and is drawn at that size:
+// lettering, icons and curves differ from the ordinary picture with doubled pixels. Only the
+// straight frame edges, whose steps are whole pixels wide, are those doubled pixels.
+TEST(ArtworkTest, EveryPictureIsAlsoDrawnAtTwiceItsSize) {
+    const QStringList StraightEdges = {"popup/left-1.png", "popup/left-2.png", "popup/left-3.png",
+                                       "popup/left-4.png", "alerts/right.png", "alerts/left.png"};
+    for (const TPictureCase& Case : Pictures) {
+        SCOPED_TRACE(Case.Name);
+        const QImage Ordinary = Picture(QString::fromLatin1(Case.Name));
+        const QImage Sharp = AtTwice(Case.Name);
+        ASSERT_FALSE(Sharp.isNull());
+        EXPECT_EQ(Sharp.size(), QSize(Case.Width, Case.Height) * 2);
+        EXPECT_EQ(Sharp.format(), Ordinary.format());
+        if (StraightEdges.contains(QLatin1String(Case.Name)))
+            EXPECT_EQ(Sharp, Doubled(Ordinary));
+        else
+            EXPECT_NE(Sharp, Doubled(Ordinary));
     }
 }
 
@@ -115,6 +148,17 @@ TEST(ArtworkTest, ListBackgroundLiesBesideTheNotifierAsALightGif) {
     for (int Y = 0; Y < Tile.height(); ++Y)
         for (int X = 0; X < Tile.width(); ++X)
             ASSERT_GT(Tile.pixelColor(X, Y).lightness(), 220) << X << "," << Y;
+}
+
+TEST(ArtworkTest, TheListBackgroundForHighDpiScreensIsTheTileDrawnAtTwiceItsSize) {
+    const QImage Tile(QStringLiteral(ZZ_NOTIFIER_DIR "/Ruveziv/content.gif"));
+    QImageReader Reader(QStringLiteral(ZZ_NOTIFIER_DIR "/Ruveziv/content@2x.gif"));
+    EXPECT_EQ(Reader.format(), "gif");
+    const QImage Sharp = Reader.read();
+    ASSERT_FALSE(Sharp.isNull()) << Reader.errorString().toStdString();
+    EXPECT_EQ(Sharp.size(), Tile.size() * 2);
+    EXPECT_NE(Sharp.convertToFormat(QImage::Format_RGB32),
+              Doubled(Tile).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(ArtworkTest, AlertSoundLiesBesideTheNotifierAsPcmWave) {

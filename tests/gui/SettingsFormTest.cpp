@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "PictureSearch.h"
 #include "RunUntil.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zz;
@@ -521,6 +523,20 @@ TEST_F(SettingsFormTest, AskingForTheOpenDialogAgainKeepsTheEditsInProgress) {
     Form->ShowSettings();
     EXPECT_FALSE(Checked("AlertCheck"));
     EXPECT_EQ(Control<QLineEdit>("SoundFile")->text(), "typed");
+}
+
+TEST_F(SettingsFormTest, SaveShowsAPencilAndCancelARedCross) {
+    for (const auto& [Name, Picture] : {std::pair("OkButton", "button/save.png"),
+                                        std::pair("CancelButton", "button/cancel.png")}) {
+        SCOPED_TRACE(Name);
+        auto* Button = Control<QPushButton>(Name);
+        const QImage Image = QImage(QStringLiteral(":/zozuzizu/") + QLatin1String(Picture))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(Image.size(), QSize(16, 16));
+        EXPECT_EQ(Button->iconSize(), QSize(16, 16));
+        EXPECT_TRUE(
+            Contains(Button->grab().toImage().convertToFormat(QImage::Format_ARGB32), Image));
+    }
 }
 
 TEST_F(SettingsFormTest, NeitherEnterNorEscapeAnswersAButton) {

@@ -44,6 +44,7 @@ expected="$name/
 $name/INSTALL.txt
 $name/Ruveziv/
 $name/Ruveziv/content.gif
+$name/Ruveziv/content@2x.gif
 $name/Sounds/
 $name/Sounds/alertreceived.wav
 $name/Temp/

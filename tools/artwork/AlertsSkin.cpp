@@ -53,11 +53,11 @@ void PaintFrameEdge(QImage& Image, const QRect& Area, int RimRow, int InwardY, d
                 {RightRim, RimRow, -1, InwardY, Radius, StripEdge(), PlainEdge()});
 }
 
-QImage Column(int ColumnWidth, const std::function<QColor(int)>& ColourAt) {
-    QImage Image = Canvas(ColumnWidth, 262);
-    for (int X = 0; X < ColumnWidth; ++X)
+QImage Column(int ColumnWidth, int Scale, const std::function<QColor(int)>& ColourAt) {
+    QImage Image = Canvas(ColumnWidth, 262, Scale);
+    for (int X = 0; X < Image.width(); ++X)
         for (int Y = 0; Y < Image.height(); ++Y)
-            Image.setPixelColor(X, Y, ColourAt(X));
+            Image.setPixelColor(X, Y, ColourAt(X / Scale));
     return Image;
 }
 
@@ -123,28 +123,28 @@ void PaintButtonBar(QImage& Image) {
 
 } // namespace
 
-QImage AlertsTop() {
-    QImage Image = Canvas(Width, 55, Outer);
+QImage AlertsTop(int Scale) {
+    QImage Image = Canvas(Width, 55, Scale, Outer);
     PaintHeader(Image, QColor(0x9A, 0x9A, 0x9A), QColor(0xC1, 0xC1, 0xC1), true);
     PaintFrameEdge(Image, QRect(0, 41, Width, 14), 48, 1, 7);
     return Image;
 }
 
-QImage AlertsBottom() {
-    QImage Image = Canvas(Width, 38);
+QImage AlertsBottom(int Scale) {
+    QImage Image = Canvas(Width, 38, Scale);
     PaintFrameEdge(Image, QRect(0, 0, Width, 7), 3, -1, 3);
     PaintButtonBar(Image);
     return Image;
 }
 
-QImage AlertsRight() {
+QImage AlertsRight(int Scale) {
     const TProfile Edge = StripEdge();
-    return Column(15, [&Edge](int X) { return Edge(RightRim - (Width - 15) - X); });
+    return Column(15, Scale, [&Edge](int X) { return Edge(RightRim - (Width - 15) - X); });
 }
 
-QImage AlertsLeft() {
+QImage AlertsLeft(int Scale) {
     const TProfile Edge = PlainEdge();
-    return Column(7, [&Edge](int X) { return Edge(X - LeftRim); });
+    return Column(7, Scale, [&Edge](int X) { return Edge(X - LeftRim); });
 }
 
 } // namespace zz

@@ -104,20 +104,21 @@ bool WriteGif(const QImage& Image, const QString& FileName) {
     return File.open(QIODevice::WriteOnly) && File.write(Out) == Out.size();
 }
 
-QImage ContentTile() {
+QImage ContentTile(int Scale) {
     // Near-white with faint diagonal pin-stripes and a dot between them; the stripe period
-    // divides the tile's size, so tiles join without a seam.
+    // divides the tile's size, so tiles join without a seam. At Scale 2 a stripe is a band of
+    // pixels along the diagonal rather than a staircase of doubled pixels.
     constexpr int Size = 48;
-    QImage Image(Size, Size, QImage::Format_RGB32);
-    for (int Y = 0; Y < Size; ++Y) {
-        for (int X = 0; X < Size; ++X) {
-            const int Diagonal = (X + Y) % 8;
+    QImage Image(Size * Scale, Size * Scale, QImage::Format_RGB32);
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        for (int X = 0; X < Image.width(); ++X) {
+            const int Diagonal = (X + Y) / Scale % 8;
             QRgb Colour = qRgb(0xF8, 0xFA, 0xFD);
             if (Diagonal == 0)
                 Colour = qRgb(0xEC, 0xF1, 0xF8);
             else if (Diagonal == 1 || Diagonal == 7)
                 Colour = qRgb(0xF3, 0xF6, 0xFB);
-            else if (Diagonal == 4 && (X - Y + Size) % 16 == 0)
+            else if (Diagonal == 4 && (X / Scale - Y / Scale + Size) % 16 == 0)
                 Colour = qRgb(0xE6, 0xEC, 0xF5);
             Image.setPixel(X, Y, Colour);
         }

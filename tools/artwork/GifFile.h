@@ -11,7 +11,7 @@ namespace zz {
 // merely not compressed. False if the file cannot be written or there are too many colours.
 bool WriteGif(const QImage& Image, const QString& FileName);
 
-// A light, quiet, tileable background for the alert list.
-QImage ContentTile();
+// A light, quiet, tileable background for the alert list, 48 × 48 at a Scale of 1 or 2.
+QImage ContentTile(int Scale);
 
 } // namespace zz

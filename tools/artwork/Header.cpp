@@ -83,7 +83,7 @@ void PaintHeader(QImage& Image, const QColor& Outline, const QColor& Shade, bool
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing);
     Painter.setRenderHint(QPainter::TextAntialiasing);
-    PaintPanel(Painter, Image.width(), Outline, Shade, RoundRight);
+    PaintPanel(Painter, Image.width() / ScaleOf(Image), Outline, Shade, RoundRight);
     PaintMark(Painter);
     PaintName(Painter);
 }

@@ -2,6 +2,7 @@
 
 #include "Paint.h"
 
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace zz {
 
@@ -40,8 +42,8 @@ void PaintCog(QPainter& Painter, QPointF Centre, double Radius, const QColor& Co
     Painter.drawPath(Wheel.subtracted(Hole));
 }
 
-QImage Cluster(int Size) {
-    QImage Image = Canvas(Size, Size);
+QImage Cluster(int Size, int Scale) {
+    QImage Image = Canvas(Size, Size, Scale);
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing);
     const double U = Size / 16.0;
@@ -106,8 +108,8 @@ void PaintRedCross(QPainter& Painter) {
 
 } // namespace
 
-QImage Severity(int Level) {
-    QImage Image = Canvas(16, 16);
+QImage Severity(int Level, int Scale) {
+    QImage Image = Canvas(16, 16, Scale);
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing);
     switch (Level) {
@@ -127,8 +129,8 @@ QImage Severity(int Level) {
     return Image;
 }
 
-QImage Today(int Index) {
-    QImage Image = Cluster(16);
+QImage Today(int Index, int Scale) {
+    QImage Image = Cluster(16, Scale);
     static constexpr std::array<QRgb, 4> Triangles = {
         qRgb(0x28, 0xB4, 0x28), qRgb(0xFA, 0xDC, 0x14), qRgb(0xFA, 0x8C, 0x14),
         qRgb(0xDC, 0x1E, 0x1E)};
@@ -136,6 +138,46 @@ QImage Today(int Index) {
         QPainter Painter(&Image);
         Painter.setRenderHint(QPainter::Antialiasing);
         PaintTriangle(Painter, QRectF(0.5, 6.5, 10, 9), QColor(Triangles[Index]));
+    }
+    return Image;
+}
+
+QImage Pencil(int Scale) {
+    QImage Image = Canvas(16, 16, Scale);
+    QPainter Painter(&Image);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    // Drawn lying along the x axis, then turned to point at the bottom left corner.
+    Painter.translate(8, 8);
+    Painter.rotate(-45);
+    const QColor Outline(0x50, 0x40, 0x20);
+    Painter.setPen(QPen(Outline, 0.8));
+    Painter.setBrush(QColor(0xF0, 0xA0, 0xA8));
+    Painter.drawRoundedRect(QRectF(4.5, -2, 3, 4), 1, 1); // eraser
+    Painter.setBrush(QColor(0xB8, 0xB8, 0xC0));
+    Painter.drawRect(QRectF(3.5, -2, 1.5, 4)); // ferrule
+    QLinearGradient Body(0, -2, 0, 2);
+    Body.setColorAt(0, QColor(0xFF, 0xE0, 0x50));
+    Body.setColorAt(1, QColor(0xE0, 0x9C, 0x10));
+    Painter.setBrush(Body);
+    Painter.drawRect(QRectF(-4, -2, 7.5, 4));
+    Painter.setBrush(QColor(0xF0, 0xD0, 0xA0)); // bare wood
+    Painter.drawPolygon(QPolygonF{{-4, -2}, {-4, 2}, {-8, 0}});
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(QColor(0x30, 0x30, 0x30)); // lead
+    Painter.drawPolygon(QPolygonF{{-6.4, -0.8}, {-6.4, 0.8}, {-8, 0}});
+    return Image;
+}
+
+QImage RedCross(int Scale) {
+    QImage Image = Canvas(16, 16, Scale);
+    QPainter Painter(&Image);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    // A dark rim under the red strokes keeps the cross clear on a light button.
+    for (const auto& [Colour, Width] :
+         {std::pair(QColor(0x80, 0x08, 0x08), 4.2), std::pair(QColor(0xE8, 0x20, 0x18), 2.6)}) {
+        Painter.setPen(QPen(Colour, Width, Qt::SolidLine, Qt::RoundCap));
+        Painter.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        Painter.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
     }
     return Image;
 }

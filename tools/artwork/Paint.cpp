@@ -1,5 +1,6 @@
 #include "Paint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zz {
@@ -12,36 +13,46 @@ QColor Mix(const QColor& A, const QColor& B, double T) {
                   Channel(A.blue(), B.blue()), Channel(A.alpha(), B.alpha()));
 }
 
-QImage Canvas(int Width, int Height, const QColor& Fill) {
-    QImage Image(Width, Height, QImage::Format_ARGB32);
+QImage Canvas(int Width, int Height, int Scale, const QColor& Fill) {
+    QImage Image(Width * Scale, Height * Scale, QImage::Format_ARGB32);
+    Image.setDevicePixelRatio(Scale);
     Image.fill(Fill);
     return Image;
 }
 
+int ScaleOf(const QImage& Image) {
+    return static_cast<int>(std::lround(Image.devicePixelRatio()));
+}
+
 namespace {
 
-// Anti-aliased: a fractional depth blends the two neighbouring steps of the profile.
-QColor ProfileAt(const TProfile& Profile, double Depth) {
-    const double Floor = std::floor(Depth);
+// Anti-aliased: step N of the profile spans the depths N - 0.5 to N + 0.5, and a pixel 1 / Scale
+// wide centred at Depth takes the next step in the share of it that lies past that border.
+QColor ProfileAt(const TProfile& Profile, double Depth, int Scale) {
+    const double Inset = 0.5 - 0.5 / Scale;
+    const double Floor = std::floor(Depth - Inset);
     const int Step = static_cast<int>(Floor);
-    return Mix(Profile(Step), Profile(Step + 1), Depth - Floor);
+    const double Share = std::clamp((Depth - Inset - Floor) * Scale, 0.0, 1.0);
+    return Mix(Profile(Step), Profile(Step + 1), Share);
 }
 
 } // namespace
 
 void PaintCorner(QImage& Image, const QRect& Area, const TCorner& Corner) {
+    const int Scale = ScaleOf(Image);
     const double CentreX = Corner.RimX + 0.5 + Corner.InwardX * Corner.Radius;
     const double CentreY = Corner.RimY + 0.5 + Corner.InwardY * Corner.Radius;
-    for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
-        for (int X = Area.left(); X <= Area.right(); ++X) {
-            const double Dx = (X + 0.5 - CentreX) * Corner.InwardX;
-            const double Dy = (Y + 0.5 - CentreY) * Corner.InwardY;
-            const int DepthX = (X - Corner.RimX) * Corner.InwardX;
-            const int DepthY = (Y - Corner.RimY) * Corner.InwardY;
+    const QRect Pixels(Area.topLeft() * Scale, Area.size() * Scale);
+    for (int Y = Pixels.top(); Y <= Pixels.bottom(); ++Y) {
+        for (int X = Pixels.left(); X <= Pixels.right(); ++X) {
+            const double Dx = ((X + 0.5) / Scale - CentreX) * Corner.InwardX;
+            const double Dy = ((Y + 0.5) / Scale - CentreY) * Corner.InwardY;
+            const int DepthX = (X / Scale - Corner.RimX) * Corner.InwardX;
+            const int DepthY = (Y / Scale - Corner.RimY) * Corner.InwardY;
             QColor Colour;
             if (Dx < 0 && Dy < 0) {
                 const double Depth = Corner.Radius - std::hypot(Dx, Dy);
-                Colour = ProfileAt(-Dx > -Dy ? Corner.Side : Corner.Across, Depth);
+                Colour = ProfileAt(-Dx > -Dy ? Corner.Side : Corner.Across, Depth, Scale);
             } else if (Dx < 0) {
                 Colour = Corner.Side(DepthX);
             } else if (Dy < 0) {

@@ -88,32 +88,33 @@ constexpr int RimColumn = 6;
 
 } // namespace
 
-QImage PopupTop(int Level) {
+QImage PopupTop(int Level, int Scale) {
     const TColours C = ColoursOf(Level);
-    QImage Image = Canvas(Width, 54, C.Outer);
+    QImage Image = Canvas(Width, 54, Scale, C.Outer);
     PaintHeader(Image, Mix(C.Rim, C.Outer, 0.35), Mix(C.Outer, C.Rim, 0.3), false);
     PaintCorner(Image, QRect(0, 41, Width, 13),
                 {RimColumn, 44, 1, 1, 8, SideProfile(C), TopProfile(C)});
     return Image;
 }
 
-QImage PopupBottom(int Level) {
+QImage PopupBottom(int Level, int Scale) {
     const TColours C = ColoursOf(Level);
-    QImage Image = Canvas(Width, 16);
-    PaintCorner(Image, Image.rect(), {RimColumn, 7, 1, -1, 7, SideProfile(C), BottomProfile(C)});
+    QImage Image = Canvas(Width, 16, Scale);
+    PaintCorner(Image, QRect(0, 0, Width, 16),
+                {RimColumn, 7, 1, -1, 7, SideProfile(C), BottomProfile(C)});
     return Image;
 }
 
-QImage PopupLeft(int Level) {
+QImage PopupLeft(int Level, int Scale) {
     static constexpr std::array<QSize, 4> Sizes = {
         {QSize(15, 32), QSize(14, 32), QSize(13, 31), QSize(14, 32)}};
     const TColours C = ColoursOf(Level);
     const QSize Size = Sizes.at(Level - 1);
-    QImage Image = Canvas(Size.width(), Size.height());
+    QImage Image = Canvas(Size.width(), Size.height(), Scale);
     const TProfile Side = SideProfile(C);
-    for (int X = 0; X < Size.width(); ++X)
-        for (int Y = 0; Y < Size.height(); ++Y)
-            Image.setPixelColor(X, Y, Side(X - RimColumn));
+    for (int X = 0; X < Image.width(); ++X)
+        for (int Y = 0; Y < Image.height(); ++Y)
+            Image.setPixelColor(X, Y, Side(X / Scale - RimColumn));
     return Image;
 }
 

@@ -1,6 +1,7 @@
 // zz_artwork: draws the notifier's pictures and its alert sound into a folder, for the build to
-// compile into the program and to place beside it. Also writes contact-sheet.png, every picture
-// enlarged three times, for looking at them all at once.
+// compile into the program and to place beside it, each picture and the list background also
+// drawn at twice the size for high-DPI screens ("name@2x.png"). Also writes contact-sheet.png,
+// every picture enlarged three times, for looking at them all at once.
 //
 // Usage: zz_artwork <output folder>
 
@@ -16,6 +17,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,36 +27,49 @@ namespace {
 
 struct TPicture {
     QString Name;
-    QImage Image;
+    std::function<QImage(int Scale)> Draw;
 };
 
 std::vector<TPicture> Pictures() {
     std::vector<TPicture> All;
     // The skins are opaque, 24-bit pictures.
-    const auto Opaque = [](const QImage& Image) {
-        return Image.convertToFormat(QImage::Format_RGB32);
+    const auto Opaque = [](std::function<QImage(int Scale)> Draw) {
+        return [Draw](int Scale) { return Draw(Scale).convertToFormat(QImage::Format_RGB32); };
     };
     for (int Level = 1; Level <= 4; ++Level) {
-        All.push_back({QStringLiteral("popup/top-%1.png").arg(Level), Opaque(PopupTop(Level))});
-        All.push_back(
-            {QStringLiteral("popup/bottom-%1.png").arg(Level), Opaque(PopupBottom(Level))});
-        All.push_back({QStringLiteral("popup/left-%1.png").arg(Level), Opaque(PopupLeft(Level))});
+        All.push_back({QStringLiteral("popup/top-%1.png").arg(Level),
+                       Opaque([Level](int Scale) { return PopupTop(Level, Scale); })});
+        All.push_back({QStringLiteral("popup/bottom-%1.png").arg(Level),
+                       Opaque([Level](int Scale) { return PopupBottom(Level, Scale); })});
+        All.push_back({QStringLiteral("popup/left-%1.png").arg(Level),
+                       Opaque([Level](int Scale) { return PopupLeft(Level, Scale); })});
     }
-    All.push_back({QStringLiteral("alerts/top.png"), Opaque(AlertsTop())});
-    All.push_back({QStringLiteral("alerts/bottom.png"), Opaque(AlertsBottom())});
-    All.push_back({QStringLiteral("alerts/right.png"), Opaque(AlertsRight())});
-    All.push_back({QStringLiteral("alerts/left.png"), Opaque(AlertsLeft())});
+    All.push_back({QStringLiteral("alerts/top.png"), Opaque(AlertsTop)});
+    All.push_back({QStringLiteral("alerts/bottom.png"), Opaque(AlertsBottom)});
+    All.push_back({QStringLiteral("alerts/right.png"), Opaque(AlertsRight)});
+    All.push_back({QStringLiteral("alerts/left.png"), Opaque(AlertsLeft)});
     for (const int Size : {16, 32, 48, 128})
-        All.push_back({QStringLiteral("icon/app-%1.png").arg(Size), Cluster(Size)});
+        All.push_back({QStringLiteral("icon/app-%1.png").arg(Size),
+                       [Size](int Scale) { return Cluster(Size, Scale); }});
     for (int Level = 1; Level <= 4; ++Level)
-        All.push_back({QStringLiteral("severity/%1.png").arg(Level), Severity(Level)});
+        All.push_back({QStringLiteral("severity/%1.png").arg(Level),
+                       [Level](int Scale) { return Severity(Level, Scale); }});
     for (int Index = 0; Index <= 4; ++Index)
-        All.push_back({QStringLiteral("today/%1.png").arg(Index), Today(Index)});
+        All.push_back({QStringLiteral("today/%1.png").arg(Index),
+                       [Index](int Scale) { return Today(Index, Scale); }});
+    All.push_back({QStringLiteral("button/save.png"), Pencil});
+    All.push_back({QStringLiteral("button/cancel.png"), RedCross});
     return All;
 }
 
+// The name of the drawing at Scale 2, as Qt looks for it: "popup/top-1@2x.png".
+QString AtTwice(const QString& Name) {
+    const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
+    return Name.left(Dot) + QStringLiteral("@2x") + Name.mid(Dot);
+}
+
 // Lays the pictures out in rows on a neutral grey, each enlarged three times.
-QImage ContactSheet(const std::vector<TPicture>& All, const QImage& Tile) {
+QImage ContactSheet(const std::vector<QImage>& All, const QImage& Tile) {
     constexpr int Scale = 3;
     constexpr int Gap = 12;
     constexpr int SheetWidth = 1700;
@@ -73,10 +88,10 @@ QImage ContactSheet(const std::vector<TPicture>& All, const QImage& Tile) {
         X += Size.width() + Gap;
         RowHeight = std::max(RowHeight, Size.height());
     };
-    for (const TPicture& Picture : All)
-        Place(Picture.Image);
+    for (const QImage& Image : All)
+        Place(Image);
     Place(Tile);
-    QImage Sheet = Canvas(SheetWidth, Y + RowHeight + Gap, QColor(0x80, 0x84, 0x88));
+    QImage Sheet = Canvas(SheetWidth, Y + RowHeight + Gap, 1, QColor(0x80, 0x84, 0x88));
     QPainter Painter(&Sheet);
     for (const auto& [At, Image] : Places)
         Painter.drawImage(QRect(At, Image->size() * Scale), *Image);
@@ -104,17 +119,25 @@ int main(int argc, char** argv) {
     const QString Folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
 
     bool Ok = true;
-    const std::vector<TPicture> All = Pictures();
-    for (const TPicture& Picture : All)
-        Ok = Save(Picture.Image, Folder + Picture.Name) && Ok;
-    const QImage Tile = ContentTile();
-    Ok = Save(ContactSheet(All, Tile), Folder + QStringLiteral("contact-sheet.png")) && Ok;
+    std::vector<QImage> AtScaleOne;
+    for (const TPicture& Picture : Pictures()) {
+        AtScaleOne.push_back(Picture.Draw(1));
+        Ok = Save(AtScaleOne.back(), Folder + Picture.Name) && Ok;
+        Ok = Save(Picture.Draw(2), Folder + AtTwice(Picture.Name)) && Ok;
+    }
+    Ok = Save(ContactSheet(AtScaleOne, ContentTile(1)),
+              Folder + QStringLiteral("contact-sheet.png")) &&
+         Ok;
 
     QDir().mkpath(Folder + QStringLiteral("Ruveziv"));
     QDir().mkpath(Folder + QStringLiteral("Sounds"));
-    if (!WriteGif(Tile, Folder + QStringLiteral("Ruveziv/content.gif"))) {
-        std::fprintf(stderr, "zz_artwork: cannot write Ruveziv/content.gif\n");
-        Ok = false;
+    const QString Background = QStringLiteral("Ruveziv/content.gif");
+    for (const int Scale : {1, 2}) {
+        const QString Name = Scale == 1 ? Background : AtTwice(Background);
+        if (!WriteGif(ContentTile(Scale), Folder + Name)) {
+            std::fprintf(stderr, "zz_artwork: cannot write %s\n", qPrintable(Name));
+            Ok = false;
+        }
     }
     if (!WriteChime(Folder + QStringLiteral("Sounds/alertreceived.wav"))) {
         std::fprintf(stderr, "zz_artwork: cannot write Sounds/alertreceived.wav\n");

@@ -4,11 +4,28 @@
 
 namespace zz {
 
+namespace {
+
+constexpr int ApplicationIconSizes[] = {16, 32, 48, 128};
+
+QString ApplicationIconName(int Size) {
+    return QStringLiteral("icon/app-%1.png").arg(Size);
+}
+
+} // namespace
+
 QIcon ApplicationIcon() {
     QIcon Icon;
-    for (const int Size : {16, 32, 48, 128})
-        Icon.addPixmap(BuiltInPicture(QStringLiteral("icon/app-%1.png").arg(Size)));
+    for (const int Size : ApplicationIconSizes)
+        Icon.addPixmap(BuiltInPicture(ApplicationIconName(Size)));
     return Icon;
+}
+
+std::vector<std::pair<int, std::string>> ApplicationIconFiles() {
+    std::vector<std::pair<int, std::string>> Files;
+    for (const int Size : ApplicationIconSizes)
+        Files.emplace_back(Size, BuiltInPictureFile(ApplicationIconName(Size)).toStdString());
+    return Files;
 }
 
 QIcon SeverityImage(int Level) {

@@ -11,11 +11,14 @@
 #include "settings/Paths.h"
 #include "settings/SettingsForm.h"
 #include "shell/Application.h"
+#include "shell/ApplicationActivation.h"
 #include "shell/Artwork.h"
 #include "shell/DesktopAnnouncer.h"
 #include "shell/ErrorBoxText.h"
 #include "shell/MessageBoxes.h"
 #include "shell/ServiceHost.h"
+#include "shell/ServiceProperties.h"
+#include "shell/ServiceSwitches.h"
 #include "shell/StartupChain.h"
 #include "shell/TavrinService.h"
 #include "ui/AlertsForm.h"
@@ -24,6 +27,7 @@
 #include "ui/QtMessageLoop.h"
 #include "ui/Scheduler.h"
 
+#include <QDBusConnection>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -56,7 +60,7 @@ int main(int argc, char** argv) {
 
     const std::string ExePath = ExecutablePath();
     const std::string ExeFileName = std::filesystem::path(ExePath).filename().string();
-    TSystemdServiceManager Manager;
+    TSystemdServiceManager Manager({std::string(ApplicationId), ApplicationIconFiles()});
     TServiceHost Host(
         Manager,
         {[&App] { App.exec(); },
@@ -94,7 +98,15 @@ int main(int argc, char** argv) {
     Service->ShowSettings = [SettingsForm] { SettingsForm->ShowSettings(); };
     Service->ShowAlerts = [AlertsForm] { AlertsForm->ShowForm(); };
 
+    // Reachable from launchers and the bus's activation while it runs as the service; the name is
+    // owned before the service reports running, which is when a start by the bus is done.
     std::vector<std::string> Arguments(argv + 1, argv + argc);
+    const TServiceSwitches Switches = ParseServiceSwitches(Arguments);
+    TApplicationActivation Activation(
+        [Service] { Service->ShowAlerts(); },
+        [&Host](std::string_view Message) { Host.LogError(Message); });
+    if (!Switches.Install && !Switches.Uninstall && QDBusConnection::sessionBus().isConnected())
+        Activation.Register(QDBusConnection::sessionBus(), QString::fromUtf8(ApplicationId));
     Host.Run(Arguments);
 
     // The exit path. A worker still running is not waited for: the process ends right after

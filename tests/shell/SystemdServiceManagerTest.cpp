@@ -59,7 +59,7 @@ protected:
 
     TTempDir Dir;
     TEnvironment Env;
-    TSystemdServiceManager Manager;
+    TSystemdServiceManager Manager{TDesktopIdentity{}};
 };
 
 } // namespace
@@ -225,7 +225,7 @@ TEST(SystemdNotify, SendsToPathAndAbstractSockets) {
 TEST(SystemdDispatcher, WithoutNotifySocketFailsAtOnceWith1063) {
     TEnvironment Env;
     Env.Set("NOTIFY_SOCKET", std::nullopt);
-    TSystemdServiceManager Manager;
+    TSystemdServiceManager Manager{TDesktopIdentity{}};
     bool Started = false;
     EXPECT_EQ(Manager.StartDispatcher({{"TavrinService", [&](const auto&) { Started = true; }}}),
               1063u);
@@ -241,7 +241,7 @@ TEST(SystemdDispatcher, SignalsBecomeControlRequestsUntilStoppedIsReported) {
     TNotifySocket Socket((Dir.Path() / "notify").string());
     TEnvironment Env;
     Env.Set("NOTIFY_SOCKET", Socket.Address());
-    TSystemdServiceManager Manager;
+    TSystemdServiceManager Manager{TDesktopIdentity{}};
 
     std::mutex Lock;
     std::condition_variable Arrived;

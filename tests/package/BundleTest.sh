@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The per-user bundle from the tree under test: packed by scripts/package, extracted into a
-# fresh folder, installed as the user's service (into a redirected configuration folder) and
-# run from there under the stand-in service manager against the sample database, until the
-# first run's virus alert has been announced with the bundled sound and saved as shown.
-# Arguments: source folder, build folder, zozuzizu-feed, zozuzizu-svcman.
+# fresh folder, installed as the user's service (into redirected configuration and data
+# folders) and run from there under the bundled stand-in service manager, as the autostart
+# entry runs it where no user manager answers, against the sample database, until the first
+# run's virus alert has been announced with the bundled sound and saved as shown.
+# Arguments: source folder, build folder, zozuzizu-feed.
 set -euo pipefail
 source_dir=$1
 build_dir=$2
 feed=$3
-svcman=$4
 
 work=$(mktemp -d)
 pids=()
@@ -49,7 +49,8 @@ $name/Sounds/alertreceived.wav
 $name/Temp/
 $name/settings.ini
 $name/zozuzizu
-$name/zozuzizu-inspect"
+$name/zozuzizu-inspect
+$name/zozuzizu-svcman"
 listed=$(tar -tzf "$tarball" | sort)
 [ "$listed" = "$expected" ] || fail "the tarball holds:
 $listed"
@@ -58,7 +59,8 @@ mkdir -p "$work/opt"
 tar -xzf "$tarball" -C "$work/opt"
 folder=$work/opt/$name
 inspect=$folder/zozuzizu-inspect
-for exe in zozuzizu zozuzizu-inspect; do
+svcman=$folder/zozuzizu-svcman
+for exe in zozuzizu zozuzizu-inspect zozuzizu-svcman; do
     [ -x "$folder/$exe" ] || fail "$exe is not executable"
     ! readelf -S "$folder/$exe" | grep -q '\.symtab' || fail "$exe is not stripped"
 done
@@ -74,9 +76,10 @@ done
 # notes each sound played to its end.
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM NOTIFY_SOCKET DBUS_SESSION_BUS_ADDRESS \
     ZOZUZIZU_JOURNAL_SOCKET
-mkdir -p "$work/config" "$work/run"
+mkdir -p "$work/config" "$work/data" "$work/run"
 chmod 700 "$work/run"
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run ZOZUZIZU_SYSLOG_SOCKET=
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run \
+    ZOZUZIZU_SYSLOG_SOCKET=
 export CANBERRA_DRIVER=alsa ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/asound.conf
 cat > "$work/asound.conf" <<CONF
 pcm.!default { type file slave.pcm "null" format "wav" file "|cat > /dev/null; echo play >> $work/plays.txt" }
@@ -87,6 +90,9 @@ CONF
 unit=$XDG_CONFIG_HOME/systemd/user/TavrinService.service
 [ -f "$unit" ] || fail "no unit file"
 grep -qxF "ExecStart=$folder/zozuzizu" "$unit" || fail "the unit starts: $(grep ExecStart "$unit")"
+autostart=$XDG_CONFIG_HOME/autostart/com.velantis.Zozuzizu.desktop
+grep -qF "\"$svcman\" \"$folder/zozuzizu\"" "$autostart" ||
+    fail "the autostart entry does not run the bundled zozuzizu-svcman: $(grep Exec "$autostart")"
 
 # The sample database with a virus alert, the one kind of alert a first run on Linux asks for.
 db=$work/alerts.db

@@ -121,13 +121,14 @@ std::string LauncherEntryText(const TDesktopApplication& Application) {
 
 // A bus under systemd starts the unit itself; any other runs Exec, which must stay until the
 // notifier owns the name: systemctl returns only once the service is running, and
-// zozuzizu-svcman stays as the notifier's parent.
+// zozuzizu-svcman stays as the notifier's parent. The bus reads the file with the escapes of
+// desktop entries before it splits the line as a shell would.
 std::string DBusServiceText(const TDesktopApplication& Application) {
-    return "[D-BUS Service]\nName=" + Application.Id + "\nExec=/bin/sh -c " +
-           ShellWord(StartScript(Application.Unit)) + " zozuzizu " +
-           ShellWord(SvcmanOf(Application.Executable)) + ' ' +
-           ShellWord(Application.Executable.native()) + "\nSystemdService=" + Application.Unit +
-           "\n";
+    const std::string Exec = "/bin/sh -c " + ShellWord(StartScript(Application.Unit)) +
+                             " zozuzizu " + ShellWord(SvcmanOf(Application.Executable)) + ' ' +
+                             ShellWord(Application.Executable.native());
+    return "[D-BUS Service]\nName=" + Application.Id + "\nExec=" + EscapedValue(Exec) +
+           "\nSystemdService=" + Application.Unit + "\n";
 }
 
 } // namespace zz

@@ -26,7 +26,8 @@ std::string ObjectPathOf(std::string_view BusName);
 // character the key reserves, '%' doubled, then escaped as every string value is.
 std::string DesktopExecArgument(std::string_view Argument);
 
-// One argument of a D-Bus service file's Exec line, which the bus splits as a shell would.
+// One argument of a D-Bus service file's Exec line, which the bus splits as a shell would
+// (after undoing the escapes every value has).
 std::string ShellWord(std::string_view Argument);
 
 // The autostart entry, for desktops whose session does not start graphical-session.target:

@@ -27,15 +27,6 @@ TDesktopApplication ApplicationIn(const fs::path& Folder) {
             Folder / "zozuzizu"};
 }
 
-// The value of Key in a file's text.
-std::string ValueOf(const std::string& Text, const std::string& Key) {
-    const std::size_t Start = Text.find("\n" + Key + "=");
-    if (Start == std::string::npos)
-        return {};
-    const std::size_t Value = Start + Key.size() + 2;
-    return Text.substr(Value, Text.find('\n', Value) - Value);
-}
-
 // Polls Condition for a while, a guard against a hang only.
 bool Eventually(const std::function<bool()>& Condition) {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -128,9 +119,9 @@ TEST(DesktopEntryFile, TheEntriesPassDesktopFileValidate) {
 }
 
 // The start commands run as the desktop runs them: the autostart entry through GLib's own
-// launcher (gio launch), the D-Bus service file's Exec split as a shell splits it, as the bus
-// does. Where systemctl reaches a user manager they hand over the display and start the unit;
-// where it does not, zozuzizu-svcman beside the executable runs the executable.
+// launcher (gio launch), the D-Bus service file by a session bus (dbus-daemon). Where systemctl
+// reaches a user manager they hand over the display and start the unit; where it does not,
+// zozuzizu-svcman beside the executable runs the executable.
 class StartCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,11 +134,14 @@ protected:
         Env.Set("XDG_CONFIG_HOME", (Dir.Path() / "config").string());
     }
 
-    // A systemctl that notes its arguments, and answers as a user manager would or not.
+    // A systemctl that notes its arguments, and answers as a user manager would or not. The
+    // stand-ins end with a failure, so that the bus gives the start up at once rather than wait
+    // for the name to be owned.
     void Systemctl(bool ManagerAnswers) {
-        WriteScript(Dir.Path() / "bin" / "systemctl", "#!/bin/sh\necho \"$@\" >> " +
-                                                          Quoted(SystemctlLog()) + "\nexit " +
-                                                          (ManagerAnswers ? "0" : "1") + "\n");
+        WriteScript(Dir.Path() / "bin" / "systemctl",
+                    "#!/bin/sh\necho \"$@\" >> " + Quoted(SystemctlLog()) + "\n" +
+                        (ManagerAnswers ? "[ \"$2\" = import-environment ] && exit 0\n" : "") +
+                        "exit 1\n");
     }
     // The program's folder, with a zozuzizu-svcman that notes its arguments one a line.
     TDesktopApplication Installed(const std::string& Name) {
@@ -155,7 +149,7 @@ protected:
         fs::create_directories(Folder);
         WriteScript(Folder / "zozuzizu-svcman",
                     "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + Quoted(SvcmanLog()) + ".tmp\nmv " +
-                        Quoted(SvcmanLog()) + ".tmp " + Quoted(SvcmanLog()) + "\n");
+                        Quoted(SvcmanLog()) + ".tmp " + Quoted(SvcmanLog()) + "\nexit 1\n");
         return ApplicationIn(Folder);
     }
     void Forget() {
@@ -170,10 +164,25 @@ protected:
         const std::string Launch = "gio launch " + Quoted(Entry);
         ASSERT_EQ(std::system(Launch.c_str()), 0);
     }
+    // Asks a session bus of its own, which reads only this service file, to start the name;
+    // the bus ends with the request.
     void RunDBusExec(const TDesktopApplication& Application) {
-        const std::string Exec = ValueOf(DBusServiceText(Application), "Exec");
-        const std::string Run = "/bin/sh -c 'eval \"$1\"' sh " + ShellWord(Exec);
-        ASSERT_EQ(std::system(Run.c_str()), 0);
+        const fs::path Services = Dir.Path() / "services";
+        fs::create_directories(Services);
+        std::ofstream(Services / "com.velantis.Zozuzizu.service") << DBusServiceText(Application);
+        const fs::path Config = Dir.Path() / "bus.conf";
+        std::ofstream(Config) << "<busconfig><type>session</type><listen>unix:dir="
+                              << Dir.Path().string() << "</listen><auth>EXTERNAL</auth>"
+                              << "<servicedir>" << Services.string() << "</servicedir>"
+                              << "<policy context=\"default\"><allow send_destination=\"*\" "
+                                 "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                 "<allow own=\"*\"/></policy></busconfig>\n";
+        const std::string Start =
+            "dbus-run-session --config-file=" + Quoted(Config) +
+            " -- dbus-send --session --print-reply --dest=org.freedesktop.DBus / "
+            "org.freedesktop.DBus.StartServiceByName string:com.velantis.Zozuzizu uint32:0 "
+            ">/dev/null 2>&1";
+        std::system(Start.c_str());
     }
 
     fs::path SystemctlLog() const { return Dir.Path() / "systemctl.log"; }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 
 namespace zz {
 
@@ -38,6 +39,15 @@ void ChooseWindowSystem() {
 
 bool RunsWithoutDisplay() {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+bool SessionBusGiven() {
+    const char* Address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* Runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code Ignored;
+    return (Address && *Address) ||
+           (Runtime && *Runtime &&
+            std::filesystem::is_socket(std::filesystem::path(Runtime) / "bus", Ignored));
 }
 
 } // namespace zz

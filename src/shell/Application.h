@@ -29,4 +29,9 @@ void ChooseWindowSystem();
 // True when the notifier runs without a display, so that its message boxes go to stderr.
 bool RunsWithoutDisplay();
 
+// Whether the session names its bus: DBUS_SESSION_BUS_ADDRESS, or the bus socket in
+// XDG_RUNTIME_DIR. Without either, asking for the session bus would have D-Bus start one on
+// X11 just for the notifier (autolaunch), which outlives it and which no desktop uses.
+bool SessionBusGiven();
+
 } // namespace zz

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
     TApplicationActivation Activation(
         [Service] { Service->ShowAlerts(); },
         [&Host](std::string_view Message) { Host.LogError(Message); });
-    if (!Switches.Install && !Switches.Uninstall && QDBusConnection::sessionBus().isConnected())
+    if (!Switches.Install && !Switches.Uninstall && SessionBusGiven() &&
+        QDBusConnection::sessionBus().isConnected())
         Activation.Register(QDBusConnection::sessionBus(), QString::fromUtf8(ApplicationId));
     Host.Run(Arguments);
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <poll.h>
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
@@ -227,15 +226,7 @@ std::unique_ptr<TChildProcess> StartBus(const std::vector<std::string>& Options,
     Arguments.insert(Arguments.end(), Options.begin(), Options.end());
     auto Bus = std::make_unique<TChildProcess>(Arguments, Env, "/dev/null", "/dev/null", Pipe[1]);
     ::close(Pipe[1]);
-    Address.clear();
-    pollfd Wait{Pipe[0], POLLIN, 0};
-    while (::poll(&Wait, 1, 20000) > 0) {
-        char Byte;
-        if (::read(Pipe[0], &Byte, 1) != 1 || Byte == '\n')
-            break;
-        Address.push_back(Byte);
-    }
-    ::close(Pipe[0]);
+    Address = FirstLine(Pipe[0]);
     if (Address.empty())
         throw std::runtime_error("dbus-daemon did not start");
     return Bus;

@@ -484,7 +484,8 @@ struct TStartedByTheBus {
 // which a session bus of the test's own reads its services from. No user manager answers
 // there, so the bus starts the notifier through the zozuzizu-svcman beside it; the program lies
 // in a folder whose name the service file must quote. A second activation reaches the running
-// notifier, through the launcher as GLib's launcher runs it.
+// notifier, through the launcher as GLib's launcher runs it; a second notifier started by hand
+// does not take the name from it.
 TEST_F(TrayE2E, ActivatingItOverTheSessionBusStartsTheNotifierAndShowsTodaysAlerts) {
     namespace fs = std::filesystem;
     TNotifierFolder Folder(SettingsText(false, 10, false));
@@ -520,12 +521,12 @@ TEST_F(TrayE2E, ActivatingItOverTheSessionBusStartsTheNotifierAndShowsTodaysAler
               "--object-path", "/com/velantis/Zozuzizu", "--method",
               "org.freedesktop.Application.Activate", "{'activation-token': <'zz-token'>}"},
              Env, std::chrono::seconds(90), &Status);
-    const pid_t Notifier = OwnerOf(Id, Env);
-    ASSERT_GT(Notifier, 0) << "the bus did not start the notifier";
-    Started.Notifier = Notifier;
-    Started.Svcman = ParentOf(Notifier);
+    const pid_t First = OwnerOf(Id, Env);
+    ASSERT_GT(First, 0) << "the bus did not start the notifier";
+    Started.Notifier = First;
+    Started.Svcman = ParentOf(First);
     EXPECT_EQ(Status, 0);
-    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(Notifier) + "/exe"), Program / "zozuzizu");
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(First) + "/exe"), Program / "zozuzizu");
     std::ifstream Command("/proc/" + std::to_string(Started.Svcman) + "/comm");
     std::string Parent;
     std::getline(Command, Parent);
@@ -538,5 +539,22 @@ TEST_F(TrayE2E, ActivatingItOverTheSessionBusStartsTheNotifierAndShowsTodaysAler
     RunToEnd({"/usr/bin/gio", "launch", Launcher.string()}, Env, std::chrono::seconds(30), &Status);
     EXPECT_EQ(Status, 0);
     EXPECT_TRUE(WaitShown(Alerts)) << "the launcher did not open Today's Alerts again";
-    EXPECT_EQ(OwnerOf(Id, Env), Notifier);
+    EXPECT_EQ(OwnerOf(Id, Env), First);
+
+    // A second notifier on the same bus leaves the name to the first and says so in the log.
+    Start(Folder, true,
+          {{"DBUS_SESSION_BUS_ADDRESS", Address}, {"TDSPORT", std::to_string(ClosedPort())}});
+    WaitUntilRunning();
+    bool Logged = false;
+    WaitFor(
+        [&] {
+            for (const std::string& Entry : LogEntries(Folder.Log))
+                Logged |= Entry.find("Another instance owns " + Id) != std::string::npos;
+            return Logged;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(Logged) << "the second notifier did not log the name it found taken";
+    EXPECT_EQ(OwnerOf(Id, Env), First);
+    Notifier->Signal(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
 }

@@ -1,5 +1,6 @@
 #include "resources/BuiltInPicture.h"
 
+#include <QFile>
 #include <QGuiApplication>
 
 namespace zz {
@@ -34,6 +35,11 @@ QIcon BuiltInIcon(const QStringList& Names) {
     for (const QString& Name : Names)
         Icon.addFile(PathOf(Name));
     return Icon;
+}
+
+QByteArray BuiltInPictureFile(const QString& Name) {
+    QFile File(PathOf(Name));
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
 } // namespace zz

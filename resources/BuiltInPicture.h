@@ -2,6 +2,7 @@
 // the size ("name@2x.png") for screens of more than one device pixel per pixel.
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -20,5 +21,8 @@ QPixmap PictureForScreens(const QString& FileName);
 // The pictures of the given names as one icon, each with its drawing at twice the size where a
 // screen has more than one device pixel per pixel.
 QIcon BuiltInIcon(const QStringList& Names);
+
+// The same picture as the PNG file it was built from; empty for a name that is not built in.
+QByteArray BuiltInPictureFile(const QString& Name);
 
 } // namespace zz

@@ -1,9 +1,11 @@
 #include "platform/SystemdServiceManager.h"
 
+#include "platform/DesktopEntryFile.h"
 #include "platform/SystemdNotify.h"
 #include "platform/SystemdSignals.h"
 #include "platform/SystemdUnitFile.h"
 #include "platform/WindowsErrors.h"
+#include "platform/XdgFolders.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -110,9 +112,13 @@ TServiceError WriteFileAtomically(const fs::path& Path, const std::string& Text)
 
 } // namespace
 
+TSystemdServiceManager::TSystemdServiceManager(TDesktopIdentity Desktop, std::string NotifyAddress)
+    : Desktop(std::move(Desktop)), NotifyAddress(std::move(NotifyAddress)) {}
+
 TServiceError TSystemdServiceManager::Open() {
     const fs::path Folder = UserUnitFolder();
-    if (Folder.empty())
+    const fs::path Data = UserDataFolder();
+    if (Folder.empty() || Data.empty())
         return WindowsErrorOfErrno(ENOENT);
     std::error_code Error;
     fs::create_directories(Folder, Error);
@@ -121,7 +127,28 @@ TServiceError TSystemdServiceManager::Open() {
     if (::access(Folder.c_str(), W_OK | X_OK) != 0)
         return LastError();
     UnitFolder = Folder;
+    ConfigFolder = UserConfigFolder();
+    DataFolder = Data;
     return std::nullopt;
+}
+
+std::vector<TSystemdServiceManager::TFile>
+TSystemdServiceManager::DesktopFiles(const TServiceConfig& Config) const {
+    const TDesktopApplication Application{Desktop.Id, Config.DisplayName,
+                                          UnitFileName(Config.Name).string(), Config.BinaryPath};
+    const std::string Entry = Desktop.Id + ".desktop";
+    std::vector<TFile> Files = {
+        {ConfigFolder / "autostart" / Entry, AutostartEntryText(Application)},
+        {DataFolder / "dbus-1" / "services" / (Desktop.Id + ".service"),
+         DBusServiceText(Application)},
+        {DataFolder / "applications" / Entry, LauncherEntryText(Application)},
+    };
+    for (const auto& [Size, Png] : Desktop.Icons) {
+        const std::string Square = std::to_string(Size) + "x" + std::to_string(Size);
+        Files.push_back(
+            {DataFolder / "icons" / "hicolor" / Square / "apps" / (Desktop.Id + ".png"), Png});
+    }
+    return Files;
 }
 
 TServiceError TSystemdServiceManager::CreateService(const TServiceConfig& Config) {
@@ -131,9 +158,25 @@ TServiceError TSystemdServiceManager::CreateService(const TServiceConfig& Config
     std::error_code Error;
     if (fs::exists(fs::symlink_status(Unit, Error)))
         return ErrorServiceExists;
-    if (TServiceError Failure =
-            WriteFileAtomically(Unit, UnitFileText(Config.DisplayName, Config.BinaryPath)))
+    std::vector<TFile> Files = DesktopFiles(Config);
+    Files.insert(Files.begin(), {Unit, UnitFileText(Config.DisplayName, Config.BinaryPath)});
+
+    // Either every file is written or none is left behind.
+    std::vector<fs::path> Written;
+    const auto Undo = [&Written](TServiceError Failure) {
+        std::error_code Ignored;
+        for (const fs::path& Path : Written)
+            fs::remove(Path, Ignored);
         return Failure;
+    };
+    for (const TFile& File : Files) {
+        fs::create_directories(File.Path.parent_path(), Error);
+        if (Error)
+            return Undo(ErrorOf(Error));
+        if (TServiceError Failure = WriteFileAtomically(File.Path, File.Text))
+            return Undo(Failure);
+        Written.push_back(File.Path);
+    }
 
     // Enabled as systemctl enables it: a link to the unit in the target's wants folder.
     const fs::path Wants = UnitFolder / (std::string(WantedBy) + ".wants");
@@ -143,11 +186,8 @@ TServiceError TSystemdServiceManager::CreateService(const TServiceConfig& Config
         fs::remove(Link, Error);
         fs::create_symlink(Unit, Link, Error);
     }
-    if (Error) {
-        std::error_code Ignored;
-        fs::remove(Unit, Ignored);
-        return ErrorOf(Error);
-    }
+    if (Error)
+        return Undo(ErrorOf(Error));
     ReloadUserManager();
     return std::nullopt;
 }
@@ -159,11 +199,15 @@ TServiceError TSystemdServiceManager::DeleteService(std::string_view Name) {
     std::error_code Error;
     if (!fs::exists(fs::symlink_status(Unit, Error)))
         return ErrorServiceDoesNotExist;
-    fs::remove(UnitFolder / (std::string(WantedBy) + ".wants") / UnitFileName(Name), Error);
-    if (!Error)
-        fs::remove(Unit, Error);
-    if (Error)
-        return ErrorOf(Error);
+    std::vector<fs::path> Paths = {
+        UnitFolder / (std::string(WantedBy) + ".wants") / UnitFileName(Name), Unit};
+    for (const TFile& File : DesktopFiles({std::string(Name), {}, {}}))
+        Paths.push_back(File.Path);
+    for (const fs::path& Path : Paths) {
+        fs::remove(Path, Error);
+        if (Error)
+            return ErrorOf(Error);
+    }
     ReloadUserManager();
     return std::nullopt;
 }
@@ -174,9 +218,6 @@ std::string TakeNotifySocket() {
     ::unsetenv("NOTIFY_SOCKET");
     return Address;
 }
-
-TSystemdServiceManager::TSystemdServiceManager(std::string NotifyAddress)
-    : NotifyAddress(std::move(NotifyAddress)) {}
 
 TServiceError TSystemdServiceManager::StartDispatcher(std::vector<TServiceTableEntry> Table) {
     // One service per process: the manager starts one main process per unit.

@@ -2,6 +2,8 @@
 // as an enabled user unit of the graphical session; it runs under the manager when started
 // with NOTIFY_SOCKET set, reports its status over the notify protocol and takes control
 // requests as signals (see SystemdSignals.h, whose BlockServiceSignals main calls first).
+// Registering also gives the desktop what starts the service where the session starts no
+// graphical-session.target, and a launcher (see DesktopEntryFile.h).
 #pragma once
 
 #include "platform/ServiceControlManager.h"
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zz {
@@ -18,17 +21,25 @@ namespace zz {
 // service. Called before any other thread starts; empty when the variable is not set.
 std::string TakeNotifySocket();
 
+// The application as the desktop knows it: its id and its icon as PNG files of square sizes.
+struct TDesktopIdentity {
+    std::string Id;
+    std::vector<std::pair<int, std::string>> Icons; // size in pixels, PNG bytes
+};
+
 class TSystemdServiceManager : public IServiceControlManager {
 public:
     // NotifyAddress: the notify socket the service reports to, from TakeNotifySocket; empty when
     // not started by a service manager.
-    explicit TSystemdServiceManager(std::string NotifyAddress);
+    TSystemdServiceManager(TDesktopIdentity Desktop, std::string NotifyAddress);
 
-    // Creates the user unit folder when missing; fails when it cannot be made or written.
+    // Creates the user unit folder when missing; fails when it cannot be made or written, or
+    // when no data folder can be found.
     TServiceError Open() override;
-    // Writes <Name>.service and enables it for graphical-session.target.
+    // Writes <Name>.service and enables it for graphical-session.target; writes the autostart
+    // entry, the D-Bus service file, the launcher and its icons.
     TServiceError CreateService(const TServiceConfig& Config) override;
-    // Removes <Name>.service and its enabling link.
+    // Removes <Name>.service, its enabling link and every file CreateService wrote beside it.
     TServiceError DeleteService(std::string_view Name) override;
 
     TServiceError StartDispatcher(std::vector<TServiceTableEntry> Table) override;
@@ -36,7 +47,17 @@ public:
     TServiceError SetStatus(const TServiceStatus& Status) override;
 
 private:
+    struct TFile {
+        std::filesystem::path Path;
+        std::string Text;
+    };
+    // The desktop's files beside the unit, with their texts.
+    std::vector<TFile> DesktopFiles(const TServiceConfig& Config) const;
+
+    TDesktopIdentity Desktop;
     std::filesystem::path UnitFolder;
+    std::filesystem::path ConfigFolder;
+    std::filesystem::path DataFolder;
     const std::string NotifyAddress;
 
     // Shared between the dispatcher, the service's threads and the main thread.

@@ -1,20 +1,12 @@
 #include "platform/SystemdUnitFile.h"
 
+#include "platform/XdgFolders.h"
+
 #include <cstdio>
-#include <cstdlib>
 
 namespace zz {
 
 namespace {
-
-// The absolute path in an environment variable, or an empty path.
-std::filesystem::path AbsolutePathOf(const char* Variable) {
-    const char* Value = std::getenv(Variable);
-    if (!Value)
-        return {};
-    std::filesystem::path Path(Value);
-    return Path.is_absolute() ? Path : std::filesystem::path();
-}
 
 bool NeedsQuotes(char Char) {
     return static_cast<unsigned char>(Char) <= ' ' || Char == '"' || Char == '\'' || Char == '\\' ||
@@ -24,14 +16,8 @@ bool NeedsQuotes(char Char) {
 } // namespace
 
 std::filesystem::path UserUnitFolder() {
-    std::filesystem::path ConfigHome = AbsolutePathOf("XDG_CONFIG_HOME");
-    if (ConfigHome.empty()) {
-        const std::filesystem::path Home = AbsolutePathOf("HOME");
-        if (Home.empty())
-            return {};
-        ConfigHome = Home / ".config";
-    }
-    return ConfigHome / "systemd" / "user";
+    const std::filesystem::path ConfigHome = UserConfigFolder();
+    return ConfigHome.empty() ? ConfigHome : ConfigHome / "systemd" / "user";
 }
 
 std::string ExecStartPath(std::string_view Executable) {

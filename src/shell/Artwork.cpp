@@ -4,11 +4,28 @@
 
 namespace zz {
 
+namespace {
+
+constexpr int ApplicationIconSizes[] = {16, 32, 48, 128};
+
+QString ApplicationIconName(int Size) {
+    return QStringLiteral("icon/app-%1.png").arg(Size);
+}
+
+} // namespace
+
 QIcon ApplicationIcon() {
     QStringList Names;
-    for (const int Size : {16, 32, 48, 128})
-        Names.append(QStringLiteral("icon/app-%1.png").arg(Size));
+    for (const int Size : ApplicationIconSizes)
+        Names.append(ApplicationIconName(Size));
     return BuiltInIcon(Names);
+}
+
+std::vector<std::pair<int, std::string>> ApplicationIconFiles() {
+    std::vector<std::pair<int, std::string>> Files;
+    for (const int Size : ApplicationIconSizes)
+        Files.emplace_back(Size, BuiltInPictureFile(ApplicationIconName(Size)).toStdString());
+    return Files;
 }
 
 QIcon SeverityImage(int Level) {

@@ -4,10 +4,17 @@
 
 #include <QIcon>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace zz {
 
 // The cog-wheel cluster: the windows' icon and the tray icon's own image.
 QIcon ApplicationIcon();
+
+// The same cluster as PNG files for the desktop's icon theme: each square size with its file.
+std::vector<std::pair<int, std::string>> ApplicationIconFiles();
 
 // 16 × 16 severity image of Level 1 to 4: a note, a locked screen, a warning sign, a red cross.
 QIcon SeverityImage(int Level);

@@ -1,7 +1,7 @@
 #include "shell/ServiceRunner.h"
 
-#include "platform/WindowsErrors.h"
 #include "platform/SameText.h"
+#include "platform/WindowsErrors.h"
 #include "shell/ServiceProperties.h"
 
 #include <exception>

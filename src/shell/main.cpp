@@ -13,12 +13,15 @@
 #include "settings/Paths.h"
 #include "settings/SettingsForm.h"
 #include "shell/Application.h"
+#include "shell/ApplicationActivation.h"
 #include "shell/Artwork.h"
 #include "shell/DesktopAnnouncer.h"
 #include "shell/ErrorBoxText.h"
 #include "shell/EventLog.h"
 #include "shell/MessageBoxes.h"
 #include "shell/ServiceHost.h"
+#include "shell/ServiceProperties.h"
+#include "shell/ServiceSwitches.h"
 #include "shell/StartupChain.h"
 #include "shell/TavrinService.h"
 #include "ui/AlertsForm.h"
@@ -27,6 +30,7 @@
 #include "ui/QtMessageLoop.h"
 #include "ui/Scheduler.h"
 
+#include <QDBusConnection>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -80,7 +84,8 @@ int main(int argc, char** argv) {
                  "without a StatusNotifierItem tray icon.",
                  1);
     TCanberraSoundPlayer Sound;
-    TSystemdServiceManager Manager(NotifyAddress);
+    TSystemdServiceManager Manager({std::string(ApplicationId), ApplicationIconFiles()},
+                                   NotifyAddress);
     TServiceHost Host(Manager,
                       {[&App] { App.exec(); },
                        [&App, &Sound] {
@@ -123,7 +128,16 @@ int main(int argc, char** argv) {
     Service->ShowAlerts = [AlertsForm] { AlertsForm->ShowForm(); };
 
     AtUnplannedExit(KeepQueueAtDisplayLoss);
+    // Reachable from launchers and the bus's activation while it runs as the service; the name is
+    // owned before the service reports running, which is when a start by the bus is done.
     std::vector<std::string> Arguments(argv + 1, argv + argc);
+    const TServiceSwitches Switches = ParseServiceSwitches(Arguments);
+    TApplicationActivation Activation(
+        [Service] { Service->ShowAlerts(); },
+        [&Host](std::string_view Message) { Host.LogError(Message); });
+    if (!Switches.Install && !Switches.Uninstall && SessionBusGiven &&
+        QDBusConnection::sessionBus().isConnected())
+        Activation.Register(QDBusConnection::sessionBus(), QString::fromUtf8(ApplicationId));
     Host.Run(Arguments);
 
     // The exit path. A worker still running is not waited for: the process ends right after

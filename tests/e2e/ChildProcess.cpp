@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <pthread.h>
 #include <sstream>
 #include <stdexcept>
@@ -124,6 +125,19 @@ std::string RunToEnd(const std::vector<std::string>& Arguments, const TEnvironme
     }
     std::filesystem::remove(Out);
     return Text;
+}
+
+std::string FirstLine(int ReadEnd) {
+    std::string Line;
+    pollfd Wait{ReadEnd, POLLIN, 0};
+    while (::poll(&Wait, 1, 20000) > 0) {
+        char Byte;
+        if (::read(ReadEnd, &Byte, 1) != 1 || Byte == '\n')
+            break;
+        Line.push_back(Byte);
+    }
+    ::close(ReadEnd);
+    return Line;
 }
 
 } // namespace zz::e2e

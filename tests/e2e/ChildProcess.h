@@ -46,6 +46,10 @@ private:
 std::string RunToEnd(const std::vector<std::string>& Arguments, const TEnvironment& Environment,
                      std::chrono::milliseconds Timeout, int* ExitStatus = nullptr);
 
+// The first line a child writes to the read end of a pipe (without its newline), waiting at
+// most 20 s for each byte; closes the read end. Empty when nothing came.
+std::string FirstLine(int ReadEnd);
+
 // Sleeps 20 ms: the step of WaitFor.
 void PauseBriefly();
 

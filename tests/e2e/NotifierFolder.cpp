@@ -48,6 +48,7 @@ TEnvironment TNotifierFolder::Environment() const {
                              "DBUS_SESSION_BUS_ADDRESS", "ZOZUZIZU_JOURNAL_SOCKET"})
         Env.erase(Name);
     Env["XDG_CONFIG_HOME"] = ConfigHome().string();
+    Env["XDG_DATA_HOME"] = DataHome().string();
     Env["XDG_RUNTIME_DIR"] = (Folder / "run").string();
     Env["ZOZUZIZU_SYSLOG_SOCKET"] = Log.Path();
     Env["PATH"] = (Folder / "bin").string() + ":" + Env["PATH"];

@@ -1,5 +1,5 @@
 // The notifier installed in a folder of the test's own, as a user's copy lives: the executable
-// with settings.ini and Temp/ beside it, a private XDG configuration and runtime folder, its
+// with settings.ini and Temp/ beside it, private XDG configuration, data and runtime folders, its
 // log socket and its sound device redirected into the folder.
 #pragma once
 
@@ -23,6 +23,7 @@ public:
     const std::filesystem::path& Path() const { return Folder; }
     std::string Executable() const { return (Folder / "zozuzizu").string(); }
     std::filesystem::path ConfigHome() const { return Folder / "config"; }
+    std::filesystem::path DataHome() const { return Folder / "data"; }
     // A 440 Hz tone as a 16-bit mono WAV file in the folder, for the alert sound; its path.
     std::string Tone(int Milliseconds = 50, std::uint32_t Rate = 8000) const;
     // How many sounds the notifier has played to their end so far.

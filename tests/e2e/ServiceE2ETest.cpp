@@ -198,6 +198,19 @@ TEST_F(ServiceE2E, InstallAndUninstallRunsWithoutADisplay) {
     const std::filesystem::path Unit = Units / "TavrinService.service";
     const std::filesystem::path Link =
         Units / "graphical-session.target.wants" / "TavrinService.service";
+    // What the desktop is given beside the unit: autostart entry, launcher, its icons and the
+    // session bus's service file.
+    const std::filesystem::path Data = Folder.DataHome();
+    const std::filesystem::path Autostart =
+        Folder.ConfigHome() / "autostart" / "com.velantis.Zozuzizu.desktop";
+    const std::filesystem::path Launcher = Data / "applications" / "com.velantis.Zozuzizu.desktop";
+    const std::filesystem::path BusService =
+        Data / "dbus-1" / "services" / "com.velantis.Zozuzizu.service";
+    std::vector<std::filesystem::path> DesktopFiles = {Autostart, Launcher, BusService};
+    for (const int Size : {16, 32, 48, 128})
+        DesktopFiles.push_back(Data / "icons" / "hicolor" /
+                               (std::to_string(Size) + "x" + std::to_string(Size)) / "apps" /
+                               "com.velantis.Zozuzizu.png");
     const TSwitchRun Runs[] = {
         {{"/INSTALL"}, Installed},
         {{"-install"}, Exists},
@@ -228,10 +241,18 @@ TEST_F(ServiceE2E, InstallAndUninstallRunsWithoutADisplay) {
                 << Text;
             EXPECT_NE(Text.find("WantedBy=graphical-session.target\n"), std::string::npos) << Text;
             EXPECT_EQ(std::filesystem::canonical(Link), std::filesystem::canonical(Unit));
+            EXPECT_NE(FileText(Autostart).find(Folder.Executable()), std::string::npos);
+            EXPECT_NE(FileText(Launcher).find("\nDBusActivatable=true\n"), std::string::npos);
+            EXPECT_NE(FileText(BusService).find(Folder.Executable()), std::string::npos);
+            for (const std::filesystem::path& Icon :
+                 std::vector(DesktopFiles.begin() + 3, DesktopFiles.end()))
+                EXPECT_EQ(FileText(Icon).substr(0, 8), "\x89PNG\r\n\x1a\n") << Icon;
         }
         if (Run.Stderr == Uninstalled) {
             EXPECT_FALSE(std::filesystem::exists(Unit));
             EXPECT_FALSE(std::filesystem::is_symlink(Link));
+            for (const std::filesystem::path& File : DesktopFiles)
+                EXPECT_FALSE(std::filesystem::exists(File)) << File;
         }
     }
 }

@@ -1,7 +1,8 @@
 // The tray icon on an XEmbed notification area (trayer): found where the host embedded it,
 // the three user actions through real pointer events, the balloon, and its return after the
 // host restarts. Then on a StatusNotifierItem desktop, where the actions come over D-Bus and
-// the balloon is a desktop notification.
+// the balloon is a desktop notification; and without any tray, where the launcher's D-Bus
+// activation starts the notifier and brings up "Today's Alerts".
 #include "E2EFixture.h"
 
 #include "FeedProcess.h"
@@ -10,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <poll.h>
+#include <signal.h>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -245,6 +246,23 @@ TEST_F(TrayE2E, TheIconComesBackWhenTheTrayHostRestarts) {
 
 namespace {
 
+// Starts dbus-daemon with Options and returns it, with the address it listens on in Address.
+std::unique_ptr<TChildProcess> StartBus(const std::vector<std::string>& Options,
+                                        const TEnvironment& Env, std::string& Address) {
+    int Pipe[2];
+    if (::pipe(Pipe) != 0)
+        throw std::runtime_error("pipe failed");
+    std::vector<std::string> Arguments{"/usr/bin/dbus-daemon", "--nofork",
+                                       "--print-address=" + std::to_string(Pipe[1])};
+    Arguments.insert(Arguments.end(), Options.begin(), Options.end());
+    auto Bus = std::make_unique<TChildProcess>(Arguments, Env, "/dev/null", "/dev/null", Pipe[1]);
+    ::close(Pipe[1]);
+    Address = FirstLine(Pipe[0]);
+    if (Address.empty())
+        throw std::runtime_error("dbus-daemon did not start");
+    return Bus;
+}
+
 // A desktop whose notification area speaks StatusNotifierItem: a session bus of its own with
 // a watcher, a host (a GTK panel) and a notification server (dunst) on the shared display,
 // and a monitor that records the notifications sent over the bus.
@@ -256,25 +274,8 @@ public:
         Env["XDG_CONFIG_HOME"] = (Folder / "config").string();
         // GTK would otherwise start accessibility bus daemons that outlive the panel.
         Env["NO_AT_BRIDGE"] = "1";
-        int Pipe[2];
-        if (::pipe(Pipe) != 0)
-            throw std::runtime_error("pipe failed");
-        Bus = std::make_unique<TChildProcess>(
-            std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
-                                     "--print-address=" + std::to_string(Pipe[1])},
-            Env, "/dev/null", "/dev/null", Pipe[1]);
-        ::close(Pipe[1]);
         std::string Address;
-        pollfd Wait{Pipe[0], POLLIN, 0};
-        while (::poll(&Wait, 1, 20000) > 0) {
-            char Byte;
-            if (::read(Pipe[0], &Byte, 1) != 1 || Byte == '\n')
-                break;
-            Address.push_back(Byte);
-        }
-        ::close(Pipe[0]);
-        if (Address.empty())
-            throw std::runtime_error("dbus-daemon did not start");
+        Bus = StartBus({"--session"}, Env, Address);
         Env["DBUS_SESSION_BUS_ADDRESS"] = Address;
 
         Monitor = Start(
@@ -468,6 +469,123 @@ TEST_F(TrayE2E, TodaysAlertsRowsOpenTheirPagesStopEndsAndARestartKeepsTheRows) {
     // Nothing was announced again: both were known from today's queue.
     EXPECT_EQ(Folder.Plays(), 2);
 
+    Notifier->Signal(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
+}
+
+namespace {
+
+// The pid of a name's owner on the bus at Address, or -1.
+pid_t OwnerOf(const std::string& Name, const TEnvironment& Env) {
+    const std::string Reply =
+        RunToEnd({"/usr/bin/gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                  "--object-path", "/org/freedesktop/DBus", "--method",
+                  "org.freedesktop.DBus.GetConnectionUnixProcessID", Name},
+                 Env, std::chrono::seconds(10));
+    const auto Number = Reply.find("uint32 ");
+    return Number == std::string::npos ? -1 : std::stoi(Reply.substr(Number + 7));
+}
+
+// The parent of a process, from /proc.
+pid_t ParentOf(pid_t Process) {
+    std::ifstream Stat("/proc/" + std::to_string(Process) + "/stat");
+    std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
+    std::istringstream Fields(Text.substr(Text.rfind(')') + 2));
+    char State;
+    pid_t Parent = -1;
+    Fields >> State >> Parent;
+    return Parent;
+}
+
+// A process the bus started through zozuzizu-svcman, not a child of the test: ended by the
+// stand-in manager's id, which passes the end on, and waited for until the notifier is gone.
+// (zozuzizu-svcman itself may stay a zombie of whoever inherited it.)
+struct TStartedByTheBus {
+    pid_t Notifier = -1;
+    pid_t Svcman = -1;
+    ~TStartedByTheBus() {
+        if (Svcman > 0 && ::kill(Svcman, SIGTERM) == 0)
+            WaitFor([this] { return ::kill(Notifier, 0) != 0; }, std::chrono::seconds(30));
+    }
+};
+
+} // namespace
+
+// Reachable without a tray: /INSTALL wrote the D-Bus service file into the folder's data home,
+// which a session bus of the test's own reads its services from. No user manager answers
+// there, so the bus starts the notifier through the zozuzizu-svcman beside it; the program lies
+// in a folder whose name the service file must quote. A second activation reaches the running
+// notifier, through the launcher as GLib's launcher runs it; a second notifier started by hand
+// does not take the name from it.
+TEST_F(TrayE2E, ActivatingItOverTheSessionBusStartsTheNotifierAndShowsTodaysAlerts) {
+    namespace fs = std::filesystem;
+    TNotifierFolder Folder(SettingsText(false, 10, false));
+    const fs::path Program = Folder.Path() / "Velantis Zozuzizu it's 100% $x";
+    fs::create_directories(Program / "Temp");
+    for (const auto& [From, To] :
+         {std::pair<fs::path, std::string>{Folder.Executable(), "zozuzizu"},
+          {ZZ_SVCMAN_EXE, "zozuzizu-svcman"},
+          {Folder.Path() / "settings.ini", "settings.ini"}})
+        fs::copy_file(From, Program / To);
+    TEnvironment Env = SharedSession().Environment(Folder.Environment());
+    Env["TDSPORT"] = std::to_string(ClosedPort());
+    int Status = -1;
+    RunToEnd({(Program / "zozuzizu").string(), "/INSTALL", "/SILENT"}, Env,
+             std::chrono::seconds(30), &Status);
+    ASSERT_EQ(Status, 0) << "the install run failed";
+
+    const fs::path Config = Folder.Path() / "bus.conf";
+    std::ofstream(Config) << "<busconfig><type>session</type><listen>unix:dir="
+                          << (Folder.Path() / "run").string() << "</listen><servicedir>"
+                          << (Folder.DataHome() / "dbus-1" / "services").string()
+                          << "</servicedir><auth>EXTERNAL</auth><policy context=\"default\">"
+                             "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    std::string Address;
+    const std::unique_ptr<TChildProcess> Bus =
+        StartBus({"--config-file=" + Config.string()}, Env, Address);
+    Env["DBUS_SESSION_BUS_ADDRESS"] = Address;
+
+    const std::string Id = "com.velantis.Zozuzizu";
+    TStartedByTheBus Started;
+    RunToEnd({"/usr/bin/gdbus", "call", "--session", "--timeout", "60", "--dest", Id,
+              "--object-path", "/com/velantis/Zozuzizu", "--method",
+              "org.freedesktop.Application.Activate", "{'activation-token': <'zz-token'>}"},
+             Env, std::chrono::seconds(90), &Status);
+    const pid_t First = OwnerOf(Id, Env);
+    ASSERT_GT(First, 0) << "the bus did not start the notifier";
+    Started.Notifier = First;
+    Started.Svcman = ParentOf(First);
+    EXPECT_EQ(Status, 0);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(First) + "/exe"), Program / "zozuzizu");
+    std::ifstream Command("/proc/" + std::to_string(Started.Svcman) + "/comm");
+    std::string Parent;
+    std::getline(Command, Parent);
+    EXPECT_EQ(Parent, "zozuzizu-svcman");
+    ASSERT_TRUE(WaitShown(Alerts)) << "the activation did not open Today's Alerts";
+
+    ClickIn(Alerts, 495, 357);
+    ASSERT_TRUE(WaitFor([&] { return !Shown(Alerts); }, std::chrono::seconds(20)));
+    const fs::path Launcher = Folder.DataHome() / "applications" / (Id + ".desktop");
+    RunToEnd({"/usr/bin/gio", "launch", Launcher.string()}, Env, std::chrono::seconds(30), &Status);
+    EXPECT_EQ(Status, 0);
+    EXPECT_TRUE(WaitShown(Alerts)) << "the launcher did not open Today's Alerts again";
+    EXPECT_EQ(OwnerOf(Id, Env), First);
+
+    // A second notifier on the same bus leaves the name to the first and says so in the log.
+    Start(Folder, true,
+          {{"DBUS_SESSION_BUS_ADDRESS", Address}, {"TDSPORT", std::to_string(ClosedPort())}});
+    WaitUntilRunning();
+    bool Logged = false;
+    WaitFor(
+        [&] {
+            for (const std::string& Entry : LogEntries(Folder.Log))
+                Logged |= Entry.find("Another instance owns " + Id) != std::string::npos;
+            return Logged;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(Logged) << "the second notifier did not log the name it found taken";
+    EXPECT_EQ(OwnerOf(Id, Env), First);
     Notifier->Signal(SIGTERM);
     EXPECT_EQ(ExitCode(), 0);
 }

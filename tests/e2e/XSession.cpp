@@ -1,6 +1,5 @@
 #include "XSession.h"
 
-#include <poll.h>
 #include <regex>
 #include <stdexcept>
 #include <unistd.h>
@@ -17,15 +16,7 @@ TXSession::TXSession() {
         CurrentEnvironment(), "", "/dev/null", Pipe[1]);
     ::close(Pipe[1]);
     // Xvfb writes its display number once it accepts clients.
-    std::string Number;
-    pollfd Wait{Pipe[0], POLLIN, 0};
-    while (::poll(&Wait, 1, 20000) > 0) {
-        char Byte;
-        if (::read(Pipe[0], &Byte, 1) != 1 || Byte == '\n')
-            break;
-        Number.push_back(Byte);
-    }
-    ::close(Pipe[0]);
+    const std::string Number = FirstLine(Pipe[0]);
     if (Number.empty())
         throw std::runtime_error("Xvfb did not start");
     DisplayName = ":" + Number;

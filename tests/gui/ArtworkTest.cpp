@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using namespace zz;
 
@@ -86,6 +87,23 @@ TEST(ArtworkTest, EveryPictureIsAlsoDrawnAtTwiceItsSize) {
         else
             EXPECT_NE(Sharp, Doubled(Ordinary));
     }
+}
+
+// The files /INSTALL gives the desktop's icon theme: each a PNG of the square size it is filed
+// under, the same picture as the windows' icon at that size.
+TEST(ArtworkTest, TheApplicationIconFilesArePngsOfTheirSizes) {
+    const auto Files = ApplicationIconFiles();
+    std::vector<int> Sizes;
+    for (const auto& [Size, Png] : Files) {
+        SCOPED_TRACE(Size);
+        Sizes.push_back(Size);
+        const QImage Image = QImage::fromData(
+            QByteArray::fromRawData(Png.data(), static_cast<qsizetype>(Png.size())), "PNG");
+        ASSERT_FALSE(Image.isNull());
+        EXPECT_EQ(Image.size(), QSize(Size, Size));
+        EXPECT_EQ(Image, ApplicationIcon().pixmap(Size).toImage().convertToFormat(Image.format()));
+    }
+    EXPECT_EQ(Sizes, (std::vector<int>{16, 32, 48, 128}));
 }
 
 TEST(ArtworkTest, SkinAccessorsAndIconsLoadTheResources) {

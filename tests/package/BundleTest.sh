@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The per-user bundle from the tree under test: packed by scripts/package, extracted into a
-# fresh folder, installed as the user's service (into a redirected configuration folder) and
-# run from there under the stand-in service manager against the sample database, until the
+# fresh folder, installed as the user's service (into redirected configuration and data
+# folders) and started from there by its autostart entry, which runs it under the bundled
+# stand-in service manager as no user manager answers, against the sample database, until the
 # first run's virus alert has been announced with the bundled sound and saved as shown.
-# Arguments: source folder, build folder, zozuzizu-feed, zozuzizu-svcman.
+# Arguments: source folder, build folder, zozuzizu-feed.
 set -euo pipefail
 source_dir=$1
 build_dir=$2
 feed=$3
-svcman=$4
 
 work=$(mktemp -d)
 pids=()
@@ -50,7 +50,8 @@ $name/Sounds/alertreceived.wav
 $name/Temp/
 $name/settings.ini
 $name/zozuzizu
-$name/zozuzizu-inspect"
+$name/zozuzizu-inspect
+$name/zozuzizu-svcman"
 listed=$(tar -tzf "$tarball" | sort)
 [ "$listed" = "$expected" ] || fail "the tarball holds:
 $listed"
@@ -59,7 +60,8 @@ mkdir -p "$work/opt"
 tar -xzf "$tarball" -C "$work/opt"
 folder=$work/opt/$name
 inspect=$folder/zozuzizu-inspect
-for exe in zozuzizu zozuzizu-inspect; do
+svcman=$folder/zozuzizu-svcman
+for exe in zozuzizu zozuzizu-inspect zozuzizu-svcman; do
     [ -x "$folder/$exe" ] || fail "$exe is not executable"
     ! readelf -S "$folder/$exe" | grep -q '\.symtab' || fail "$exe is not stripped"
 done
@@ -76,9 +78,10 @@ done
 # "default" to PipeWire or PulseAudio).
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM NOTIFY_SOCKET DBUS_SESSION_BUS_ADDRESS \
     ZOZUZIZU_JOURNAL_SOCKET
-mkdir -p "$work/config" "$work/run"
+mkdir -p "$work/config" "$work/data" "$work/run"
 chmod 700 "$work/run"
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run ZOZUZIZU_SYSLOG_SOCKET=
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run \
+    ZOZUZIZU_SYSLOG_SOCKET=
 export CANBERRA_DRIVER=alsa CANBERRA_DEVICE=zz_capture ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/asound.conf
 cat > "$work/asound.conf" <<CONF
 pcm.zz_capture { type file slave.pcm "null" format "wav" file "|cat > /dev/null; echo play >> $work/plays.txt" }
@@ -89,6 +92,8 @@ CONF
 unit=$XDG_CONFIG_HOME/systemd/user/TavrinService.service
 [ -f "$unit" ] || fail "no unit file"
 grep -qxF "ExecStart=$folder/zozuzizu" "$unit" || fail "the unit starts: $(grep ExecStart "$unit")"
+autostart=$XDG_CONFIG_HOME/autostart/com.velantis.Zozuzizu.desktop
+[ -f "$autostart" ] || fail "no autostart entry"
 
 # The sample database with a virus alert, the one kind of alert a first run on Linux asks for.
 db=$work/alerts.db
@@ -106,17 +111,24 @@ export TDSPORT
 
 # List mode, so that the alert is announced by its sound alone.
 "$inspect" write-setting --file "$folder/settings.ini" AlertMethod AlertUser 0
-(cd "$work" && exec "$svcman" -- "$folder/zozuzizu" > "$work/svcman.out" 2> "$work/svcman.err") &
-manager=$!
-pids+=("$manager")
+# Started as a desktop without a user manager starts it at login: GLib's launcher runs the
+# autostart entry, which runs the bundled zozuzizu-svcman, which stays as the notifier's parent
+# and prints its reports where the launcher's output went.
+(cd "$work" && gio launch "$autostart" > "$work/svcman.out" 2> "$work/svcman.err")
 wait_for "the service did not report running" grep -q 'STATUS=running' "$work/svcman.out"
+manager=
+for process in /proc/[0-9]*; do
+    [ "$(readlink "$process/exe" 2>/dev/null)" = "$svcman" ] && manager=${process#/proc/}
+done
+[ -n "$manager" ] || fail "the bundled zozuzizu-svcman does not run the notifier"
+pids+=("$manager")
 wait_for "the feed was not asked for virus alerts" grep -q 'tbl_Viruses.*Bundle virus' \
     "$work/statements.log"
 wait_for "no alert sound played" test -s "$work/plays.txt"
 kill -TERM "$manager"
-status=0
-wait "$manager" || status=$?
-[ "$status" = 0 ] || fail "the service manager ended with $status: $(cat "$work/svcman.err")"
+wait_for "the service manager did not end" grep -q '^exited' "$work/svcman.out"
+grep -qx 'exited 0' "$work/svcman.out" ||
+    fail "the service manager $(grep '^exited' "$work/svcman.out"): $(cat "$work/svcman.err")"
 
 sound=$("$inspect" read-setting --file "$folder/settings.ini" Sounds SoundFile)
 [ "$sound" = "$folder/Sounds/alertreceived.wav" ] || fail "the first run chose the sound $sound"

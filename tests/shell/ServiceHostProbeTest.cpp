@@ -31,6 +31,7 @@ protected:
         return {{"NOTIFY_SOCKET", NotifySocket},
                 {"ZZ_PROBE_LOG", Log.Path()},
                 {"XDG_CONFIG_HOME", (Dir.Path() / "config").string()},
+                {"XDG_DATA_HOME", (Dir.Path() / "data").string()},
                 {"PATH", (Dir.Path() / "bin").string()},
                 {"QT_QPA_PLATFORM", "offscreen"}};
     }

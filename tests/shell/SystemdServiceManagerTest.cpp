@@ -1,5 +1,6 @@
 #include "platform/SystemdServiceManager.h"
 #include "TestEnvironment.h"
+#include "platform/DesktopEntryFile.h"
 #include "platform/SessionBus.h"
 #include "platform/SystemdNotify.h"
 #include "platform/SystemdSignals.h"
@@ -25,22 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& Path) {
-    std::ifstream File(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << File.rdbuf();
-    return Text.str();
-}
-
-void WriteScript(const fs::path& Path, const std::string& Text) {
-    std::ofstream(Path) << Text;
-    fs::permissions(Path, fs::perms::owner_all);
-}
-
 const TServiceConfig Tavrin{"TavrinService", "Velantis Zozuzizu", "/opt/velantis/zozuzizu"};
 
-// User units in a temporary config folder; systemctl found in PATH is a script that records
-// its arguments, so that no real service manager is told anything.
+// User units and the desktop's files in temporary config and data folders; systemctl found in
+// PATH is a script that records its arguments, so that no real service manager is told
+// anything.
 class SystemdUnits : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,6 +40,7 @@ protected:
                                                           "'\n");
         Env.Set("PATH", (Dir.Path() / "bin").string() + ":/usr/bin:/bin");
         Env.Set("XDG_CONFIG_HOME", (Dir.Path() / "config").string());
+        Env.Set("XDG_DATA_HOME", (Dir.Path() / "data").string());
     }
 
     fs::path UnitFolder() const { return Dir.Path() / "config" / "systemd" / "user"; }
@@ -58,10 +49,28 @@ protected:
         return UnitFolder() / "graphical-session.target.wants" / "TavrinService.service";
     }
     std::string Reloads() const { return ReadFile(Dir.Path() / "systemctl.log"); }
+    // Every file the desktop is given, with the text expected in it.
+    std::vector<std::pair<fs::path, std::string>> DesktopFiles() const {
+        const TDesktopApplication Application{"com.velantis.Zozuzizu", "Velantis Zozuzizu",
+                                              "TavrinService.service", Tavrin.BinaryPath};
+        const fs::path Data = Dir.Path() / "data";
+        const fs::path Icons = Data / "icons" / "hicolor";
+        return {
+            {Dir.Path() / "config" / "autostart" / "com.velantis.Zozuzizu.desktop",
+             AutostartEntryText(Application)},
+            {Data / "applications" / "com.velantis.Zozuzizu.desktop",
+             LauncherEntryText(Application)},
+            {Data / "dbus-1" / "services" / "com.velantis.Zozuzizu.service",
+             DBusServiceText(Application)},
+            {Icons / "16x16" / "apps" / "com.velantis.Zozuzizu.png", "\x89PNG 16"},
+            {Icons / "48x48" / "apps" / "com.velantis.Zozuzizu.png", "\x89PNG 48"},
+        };
+    }
 
     TTempDir Dir;
     TEnvironment Env;
-    TSystemdServiceManager Manager{""};
+    TSystemdServiceManager Manager{
+        {"com.velantis.Zozuzizu", {{16, "\x89PNG 16"}, {48, "\x89PNG 48"}}}, ""};
 };
 
 } // namespace
@@ -93,6 +102,33 @@ TEST_F(SystemdUnits, InstallWritesAndEnablesTheUnitUninstallRemovesBoth) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(Link())));
     EXPECT_EQ(Reloads(), "--user daemon-reload\n--user daemon-reload\n");
     EXPECT_EQ(Manager.DeleteService("TavrinService"), 1060u);
+}
+
+TEST_F(SystemdUnits, InstallGivesTheDesktopItsFilesUninstallRemovesThemAll) {
+    ASSERT_EQ(Manager.Open(), std::nullopt);
+    ASSERT_EQ(Manager.CreateService(Tavrin), std::nullopt);
+    for (const auto& [Path, Text] : DesktopFiles())
+        EXPECT_EQ(ReadFile(Path), Text) << Path;
+    ASSERT_EQ(Manager.DeleteService("TavrinService"), std::nullopt);
+    for (const auto& [Path, Text] : DesktopFiles())
+        EXPECT_FALSE(fs::exists(Path)) << Path;
+}
+
+// A file that cannot be written fails the install and leaves none of the others behind, so
+// that the next install does not find the service half there.
+TEST_F(SystemdUnits, AFailedInstallLeavesNothingBehind) {
+    fs::create_directories(Dir.Path() / "data");
+    std::ofstream(Dir.Path() / "data" / "applications") << "a file, not a folder";
+    ASSERT_EQ(Manager.Open(), std::nullopt);
+    EXPECT_NE(Manager.CreateService(Tavrin), std::nullopt);
+    EXPECT_FALSE(fs::exists(Unit()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Link())));
+    for (const auto& [Path, Text] : DesktopFiles())
+        EXPECT_FALSE(fs::exists(Path)) << Path;
+    EXPECT_EQ(Reloads(), "");
+
+    fs::remove(Dir.Path() / "data" / "applications");
+    EXPECT_EQ(Manager.CreateService(Tavrin), std::nullopt);
 }
 
 TEST_F(SystemdUnits, UnitFolderThatCannotBeMadeFailsToOpen) {
@@ -160,21 +196,23 @@ TEST(SystemdUnitFile, ExecStartKeepsThePathOneLiteralWord) {
 }
 
 // systemd's own parser reads the unit back: the executable must be found under the path
-// written, blanks and percent signs included. (Quotes and backslashes systemd refuses in an
-// executable's path however they are written.)
+// written, blanks, percent signs and shell characters included. (Quotes and backslashes
+// systemd refuses in an executable's path however they are written.)
 TEST(SystemdUnitFile, SystemdAcceptsTheUnitOfAnAwkwardPath) {
     if (std::system("command -v systemd-analyze >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "systemd-analyze is not installed";
-    TTempDir Dir;
-    const fs::path Folder = Dir.Path() / "Velantis Zozuzizu 100%";
-    fs::create_directories(Folder);
-    const fs::path Executable = Folder / "zozuzizu";
-    WriteScript(Executable, "#!/bin/sh\n");
-    const fs::path Unit = Dir.Path() / "TavrinService.service";
-    std::ofstream(Unit) << UnitFileText("Velantis Zozuzizu", Executable.string());
-    const std::string Verify = "systemd-analyze verify --man=no '" + Unit.string() + "' 2>'" +
-                               (Dir.Path() / "verify.err").string() + "'";
-    EXPECT_EQ(std::system(Verify.c_str()), 0) << ReadFile(Dir.Path() / "verify.err");
+    for (const std::string Name : {"Velantis Zozuzizu 100%", "$HOME;a&b|(c)#d~*?"}) {
+        TTempDir Dir;
+        const fs::path Folder = Dir.Path() / Name;
+        fs::create_directories(Folder);
+        const fs::path Executable = Folder / "zozuzizu";
+        WriteScript(Executable, "#!/bin/sh\n");
+        const fs::path Unit = Dir.Path() / "TavrinService.service";
+        std::ofstream(Unit) << UnitFileText("Velantis Zozuzizu", Executable.string());
+        const std::string Verify = "systemd-analyze verify --man=no '" + Unit.string() + "' 2>'" +
+                                   (Dir.Path() / "verify.err").string() + "'";
+        EXPECT_EQ(std::system(Verify.c_str()), 0) << Name << ReadFile(Dir.Path() / "verify.err");
+    }
 }
 
 TEST(SystemdNotify, OneDatagramPerReportWithTheWholeRecord) {
@@ -225,7 +263,7 @@ TEST(SystemdNotify, SendsToPathAndAbstractSockets) {
 }
 
 TEST(SystemdDispatcher, WithoutNotifySocketFailsAtOnceWith1063) {
-    TSystemdServiceManager Manager("");
+    TSystemdServiceManager Manager(TDesktopIdentity{}, "");
     bool Started = false;
     EXPECT_EQ(Manager.StartDispatcher({{"TavrinService", [&](const auto&) { Started = true; }}}),
               1063u);
@@ -239,7 +277,7 @@ TEST(SystemdDispatcher, SignalsBecomeControlRequestsUntilStoppedIsReported) {
     BlockServiceSignals();
     TTempDir Dir;
     TNotifySocket Socket((Dir.Path() / "notify").string());
-    TSystemdServiceManager Manager(Socket.Address());
+    TSystemdServiceManager Manager(TDesktopIdentity{}, Socket.Address());
 
     std::mutex Lock;
     std::condition_variable Arrived;
@@ -283,7 +321,7 @@ TEST(SystemdDispatcher, AStopBeforeTheHandlerIsKeptForIt) {
     BlockServiceSignals();
     TTempDir Dir;
     TNotifySocket Socket((Dir.Path() / "notify").string());
-    TSystemdServiceManager Manager(Socket.Address());
+    TSystemdServiceManager Manager(TDesktopIdentity{}, Socket.Address());
     std::mutex Lock;
     std::condition_variable Arrived;
     std::vector<std::uint32_t> Controls;

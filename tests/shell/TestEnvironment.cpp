@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -24,6 +25,18 @@ constexpr int PatienceMs = 30000;
 }
 
 } // namespace
+
+std::string ReadFile(const std::filesystem::path& Path) {
+    std::ifstream File(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+void WriteScript(const std::filesystem::path& Path, const std::string& Text) {
+    std::ofstream(Path) << Text;
+    std::filesystem::permissions(Path, std::filesystem::perms::owner_all);
+}
 
 TTempDir::TTempDir() {
     std::string Template = (std::filesystem::temp_directory_path() / "zz-svc-XXXXXX").string();

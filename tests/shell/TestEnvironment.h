@@ -9,6 +9,12 @@
 
 namespace zz::test {
 
+// The whole text of a file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& Path);
+
+// Writes an executable script.
+void WriteScript(const std::filesystem::path& Path, const std::string& Text);
+
 // A temporary directory, removed with the object.
 class TTempDir {
 public:

@@ -1,0 +1,16 @@
+// The user's base folders for configuration and data, as the XDG base directory rules give
+// them.
+#pragma once
+
+#include <filesystem>
+
+namespace zz {
+
+// ${XDG_CONFIG_HOME:-$HOME/.config}. A relative XDG_CONFIG_HOME is ignored, as the rules ask.
+// Empty when neither variable gives an absolute path.
+std::filesystem::path UserConfigFolder();
+
+// ${XDG_DATA_HOME:-$HOME/.local/share}, with the same rules.
+std::filesystem::path UserDataFolder();
+
+} // namespace zz

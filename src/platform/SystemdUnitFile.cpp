@@ -46,14 +46,16 @@ std::string ExecStartPath(std::string_view Executable) {
 
 // The service belongs to the graphical session: it needs the session's display for its tray
 // icon and windows, starts when the session is up and stops with it. It tells the manager
-// itself when it is running (Type=notify), and only its own process may do so.
+// itself when it is running (Type=notify), and only its own process may do so. It ends with a
+// failure when its display goes away under it (the X server or XWayland crashed): it is started
+// again a little later, while the end of the session stops it for good.
 std::string UnitFileText(std::string_view Description, std::string_view Executable) {
     std::string Text = "[Unit]\nDescription=";
     Text.append(Description);
     Text += "\nPartOf=graphical-session.target\nAfter=graphical-session.target\n"
             "\n[Service]\nType=notify\nNotifyAccess=main\nExecStart=";
     Text += ExecStartPath(Executable);
-    Text += "\n\n[Install]\nWantedBy=graphical-session.target\n";
+    Text += "\nRestart=on-failure\nRestartSec=5\n\n[Install]\nWantedBy=graphical-session.target\n";
     return Text;
 }
 

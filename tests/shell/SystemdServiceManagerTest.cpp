@@ -87,6 +87,8 @@ TEST_F(SystemdUnits, InstallWritesAndEnablesTheUnitUninstallRemovesBoth) {
                                 "Type=notify\n"
                                 "NotifyAccess=main\n"
                                 "ExecStart=/opt/velantis/zozuzizu\n"
+                                "Restart=on-failure\n"
+                                "RestartSec=5\n"
                                 "\n"
                                 "[Install]\n"
                                 "WantedBy=graphical-session.target\n");

@@ -168,12 +168,21 @@ TServiceError TSystemdServiceManager::DeleteService(std::string_view Name) {
     return std::nullopt;
 }
 
+std::string TakeNotifySocket() {
+    const char* Socket = std::getenv("NOTIFY_SOCKET");
+    std::string Address = Socket ? Socket : "";
+    ::unsetenv("NOTIFY_SOCKET");
+    return Address;
+}
+
+TSystemdServiceManager::TSystemdServiceManager(std::string NotifyAddress)
+    : NotifyAddress(std::move(NotifyAddress)) {}
+
 TServiceError TSystemdServiceManager::StartDispatcher(std::vector<TServiceTableEntry> Table) {
     // One service per process: the manager starts one main process per unit.
     if (Table.size() != 1)
         return ErrorInvalidParameter;
-    const char* Socket = std::getenv("NOTIFY_SOCKET");
-    if (!Socket || !*Socket) {
+    if (NotifyAddress.empty()) {
         std::fprintf(stderr,
                      "%s was not started by the service manager; start it with: "
                      "systemctl --user start %s\n",
@@ -193,7 +202,7 @@ TServiceError TSystemdServiceManager::StartDispatcher(std::vector<TServiceTableE
     }
     {
         std::lock_guard Guard(Lock);
-        NotifySocket = Socket;
+        NotifySocket = NotifyAddress;
         ServiceName = Table[0].Name;
         StoppedEvent = Stopped;
     }

@@ -12,8 +12,17 @@
 
 namespace zz {
 
+// Reads NOTIFY_SOCKET and removes it from the environment, as sd_notify's "unset the
+// environment" does, so that no child (a bus, a browser, a sound server) can report as the
+// service. Called before any other thread starts; empty when the variable is not set.
+std::string TakeNotifySocket();
+
 class TSystemdServiceManager : public IServiceControlManager {
 public:
+    // NotifyAddress: the notify socket the service reports to, from TakeNotifySocket; empty when
+    // not started by a service manager.
+    explicit TSystemdServiceManager(std::string NotifyAddress);
+
     // Creates the user unit folder when missing; fails when it cannot be made or written.
     TServiceError Open() override;
     // Writes <Name>.service and enables it for graphical-session.target.
@@ -27,6 +36,7 @@ public:
 
 private:
     std::filesystem::path UnitFolder;
+    const std::string NotifyAddress;
 
     // Shared between the dispatcher, the service's threads and the main thread.
     std::mutex Lock;

@@ -3,6 +3,7 @@
 #include "common/AppConst.h"
 #include "shell/Application.h"
 #include "shell/Artwork.h"
+#include "shell/EventLog.h"
 
 #include <QCursor>
 #include <QString>
@@ -34,34 +35,58 @@ void Run(const std::function<void()>& Action) {
 
 } // namespace
 
-bool StatusNotifierTray() {
-    return !RunsWithoutDisplay() && StatusNotifierHostRegistered();
-}
-
-TTavrinService::TTavrinService(bool StatusNotifier)
+TTavrinService::TTavrinService(TTrayHost Host)
     : imgList{SeverityImage(1), SeverityImage(2), SeverityImage(3), SeverityImage(4)},
       TodayIconList{TodayImage(0), TodayImage(1), TodayImage(2), TodayImage(3), TodayImage(4)},
-      TrayIcon(ApplicationIcon()) {
-    if (StatusNotifier)
+      Host(Host), Image(ApplicationIcon()) {
+    Menu.addAction(QStringLiteral("Today's Alerts"), [this] { Run(ShowAlerts); });
+    Menu.addAction(QStringLiteral("Settings"), [this] { Run(ShowSettings); });
+    if (Host != TTrayHost::Absent) {
+        MakeTrayIcon(Host);
+        return;
+    }
+    // Without a display (an install run from a terminal) there is no notification area.
+    if (RunsWithoutDisplay())
+        return;
+    Notifications = std::make_unique<TDesktopNotifications>([this] { TrayIconBalloonHintClick(); });
+    LogEvent("The desktop shows no notification area: the alerts are announced without the "
+             "tray icon, which appears once a notification area starts.",
+             1);
+    HostWatch = std::make_unique<TTrayHostWatch>([this](TTrayHost Appeared) {
+        MakeTrayIcon(Appeared);
+        HostWatch.release()->deleteLater();
+    });
+}
+
+void TTavrinService::MakeTrayIcon(TTrayHost Shown) {
+    Host = Shown;
+    if (Host == TTrayHost::XEmbed)
+        Notifications.reset();
+    else if (!Notifications)
         Notifications =
             std::make_unique<TDesktopNotifications>([this] { TrayIconBalloonHintClick(); });
-    TrayIcon.setToolTip(QString::fromUtf8(EventSourceName.data(), EventSourceName.size()));
+    TrayIcon = std::make_unique<QSystemTrayIcon>(Image);
+    TrayIcon->setToolTip(QString::fromUtf8(EventSourceName.data(), EventSourceName.size()));
+    // Set before the icon is shown: a host reads the item's menu when the item registers.
+    if (Host == TTrayHost::StatusNotifierMenu)
+        TrayIcon->setContextMenu(&Menu);
     QObject::connect(
-        &TrayIcon, &QSystemTrayIcon::activated, &TrayIcon,
+        TrayIcon.get(), &QSystemTrayIcon::activated, TrayIcon.get(),
         [this](QSystemTrayIcon::ActivationReason Reason) { TrayIconActivated(Reason); });
     // Qt also reports a press on the icon itself as a click on the balloon shown beside it.
-    QObject::connect(&TrayIcon, &QSystemTrayIcon::messageClicked, &TrayIcon, [this] {
-        if (!TrayIcon.geometry().contains(QCursor::pos()))
+    QObject::connect(TrayIcon.get(), &QSystemTrayIcon::messageClicked, TrayIcon.get(), [this] {
+        if (!TrayIcon->geometry().contains(QCursor::pos()))
             TrayIconBalloonHintClick();
     });
-    // Without a display (an install run from a terminal) there is no notification area.
     if (!RunsWithoutDisplay())
-        TrayIcon.show();
+        TrayIcon->show();
 }
 
 void TTavrinService::SetTrayImage(int TodayImage) {
     const bool Known = TodayImage >= 0 && TodayImage < static_cast<int>(TodayIconList.size());
-    TrayIcon.setIcon(Known ? TodayIconList[static_cast<std::size_t>(TodayImage)] : QIcon());
+    Image = Known ? TodayIconList[static_cast<std::size_t>(TodayImage)] : QIcon();
+    if (TrayIcon)
+        TrayIcon->setIcon(Image);
 }
 
 void TTavrinService::ShowBalloon(const std::string& Title, const std::string& Text, int IconType,
@@ -70,8 +95,8 @@ void TTavrinService::ShowBalloon(const std::string& Title, const std::string& Te
     const QString CutText = QString::fromStdString(Text).left(MaxBalloonText);
     if (Notifications)
         Notifications->Show(CutTitle, CutText, IconType, TimeoutSeconds * 1000);
-    else
-        TrayIcon.showMessage(CutTitle, CutText, BalloonIcon(IconType), TimeoutSeconds * 1000);
+    else if (TrayIcon)
+        TrayIcon->showMessage(CutTitle, CutText, BalloonIcon(IconType), TimeoutSeconds * 1000);
 }
 
 // Qt reports a press of the right button as Context and a press of the left one as Trigger
@@ -86,7 +111,7 @@ void TTavrinService::TrayIconActivated(QSystemTrayIcon::ActivationReason Reason)
         TrayIconDblClick();
         break;
     case QSystemTrayIcon::Trigger:
-        if (Notifications)
+        if (Host != TTrayHost::XEmbed)
             TrayIconDblClick();
         else
             TrayIconMouseDown(Qt::LeftButton);

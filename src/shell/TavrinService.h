@@ -4,8 +4,10 @@
 #pragma once
 
 #include "shell/DesktopNotifications.h"
+#include "shell/TrayHost.h"
 
 #include <QIcon>
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 #include <array>
@@ -15,13 +17,11 @@
 
 namespace zz {
 
-// True when Qt shows the tray icon as a StatusNotifierItem: on a display, with a host registered.
-bool StatusNotifierTray();
-
 class TTavrinService {
 public:
-    // StatusNotifier: the result of StatusNotifierTray(), given for tests to choose.
-    explicit TTavrinService(bool StatusNotifier);
+    // Host: the notification area the icon goes into, DesktopTrayHost() but for tests. Without
+    // one (Absent, on a display) the absence is logged and the icon is made when one appears.
+    explicit TTavrinService(TTrayHost Host);
 
     // Index 0 to 4 into TodayIconList; anything else shows an empty image.
     void SetTrayImage(int TodayImage);
@@ -40,15 +40,25 @@ public:
     const std::array<QIcon, 4> imgList;
     // Tray images of today's level (see TodayImage).
     const std::array<QIcon, 5> TodayIconList;
-    QSystemTrayIcon TrayIcon;
+    // Empty while the desktop has no notification area.
+    std::unique_ptr<QSystemTrayIcon> TrayIcon;
     // Show the settings dialog and "Today's Alerts"; set once the windows exist.
     std::function<void()> ShowSettings;
     std::function<void()> ShowAlerts;
 
 private:
-    // Set when the icon is a StatusNotifierItem: such hosts report no double-click and show no
-    // balloons, so a left click opens "Today's Alerts" and balloons go out as notifications.
+    void MakeTrayIcon(TTrayHost Shown);
+
+    TTrayHost Host;
+    // The image the icon shows, kept for an icon made later.
+    QIcon Image;
+    // For hosts that show only the item's menu: its entries open the two windows.
+    QMenu Menu;
+    // Set unless the icon is on an XEmbed tray: StatusNotifierItem hosts report no double-click
+    // and draw no balloons, so a left click opens "Today's Alerts" and balloons go out as
+    // desktop notifications, as they do while there is no notification area at all.
     std::unique_ptr<TDesktopNotifications> Notifications;
+    std::unique_ptr<TTrayHostWatch> HostWatch;
 };
 
 } // namespace zz

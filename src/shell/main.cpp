@@ -5,6 +5,7 @@
 #include "alerts/AlertsQueue.h"
 #include "alerts/CheckForAlerts.h"
 #include "platform/LocalClock.h"
+#include "platform/SessionBus.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SystemdServiceManager.h"
 #include "platform/SystemdSignals.h"
@@ -14,6 +15,7 @@
 #include "shell/Artwork.h"
 #include "shell/DesktopAnnouncer.h"
 #include "shell/ErrorBoxText.h"
+#include "shell/EventLog.h"
 #include "shell/MessageBoxes.h"
 #include "shell/ServiceHost.h"
 #include "shell/StartupChain.h"
@@ -45,6 +47,9 @@ std::string ExecutablePath() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Both read before any thread or child process can start, as both change the environment.
+    const std::string NotifyAddress = TakeNotifySocket();
+    const bool SessionBusGiven = KeepToTheGivenSessionBus();
     // Control requests arrive as signals, which only the host's own thread may take; every
     // thread started from here on inherits the mask.
     BlockServiceSignals();
@@ -56,7 +61,11 @@ int main(int argc, char** argv) {
 
     const std::string ExePath = ExecutablePath();
     const std::string ExeFileName = std::filesystem::path(ExePath).filename().string();
-    TSystemdServiceManager Manager;
+    if (!SessionBusGiven && !RunsWithoutDisplay())
+        LogEvent("No session bus is given: the notifier runs without desktop notifications and "
+                 "without a StatusNotifierItem tray icon.",
+                 1);
+    TSystemdServiceManager Manager(NotifyAddress);
     TServiceHost Host(
         Manager,
         {[&App] { App.exec(); },
@@ -66,7 +75,8 @@ int main(int argc, char** argv) {
     App.LogError = [&Host](std::string_view Message) { Host.LogError(Message); };
 
     QApplication::setWindowIcon(ApplicationIcon());
-    auto* Service = new TTavrinService(StatusNotifierTray());
+    auto* Service =
+        new TTavrinService(RunsWithoutDisplay() ? TTrayHost::Absent : DesktopTrayHost());
     AnalyzeThread = nullptr;
     AlertsQueue.SetLength(0);
     InitPaths();

@@ -81,9 +81,10 @@ void TAlertsForm::AddRow(const std::string& Caption, int ImageIndex, const std::
 void TAlertsForm::ShowForm() {
     if (!ShownBefore) {
         ShownBefore = true;
+        // Centred on the primary screen, wherever that lies among the monitors.
         const QRect Screen = QGuiApplication::primaryScreen()->geometry();
-        move((Screen.width() - frameGeometry().width()) / 2,
-             (Screen.height() - frameGeometry().height()) / 2);
+        move(Screen.x() + (Screen.width() - frameGeometry().width()) / 2,
+             Screen.y() + (Screen.height() - frameGeometry().height()) / 2);
     }
     show();
     raise();

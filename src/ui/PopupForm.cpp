@@ -28,9 +28,10 @@ QColor ColourOf(std::uint32_t BackColor) {
     return QColor(BackColor & 0xFF, (BackColor >> 8) & 0xFF, (BackColor >> 16) & 0xFF);
 }
 
-// The work area's width and height serve as coordinates, as the popup has always done.
-QSize WorkArea() {
-    return QGuiApplication::primaryScreen()->availableGeometry().size();
+// What the panels leave of the primary screen, in desktop coordinates: a panel at the top or
+// left, or another monitor left of or above the primary one, moves its origin.
+QRect WorkArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
 // The parts carry their names, by which tests find them.
@@ -93,9 +94,9 @@ void TPPfrm::ShowPopup() {
     Timer.SetInterval(static_cast<std::int32_t>(
         std::clamp<std::int64_t>(std::int64_t{TimeoutSeconds} * 1000, 0, INT_MAX)));
 
-    const QSize Area = WorkArea();
-    SlideTop = Area.height() - PopupHeight - BottomGap;
-    move(Area.width() + 1, SlideTop);
+    const QRect Area = WorkArea();
+    SlideTop = Area.y() + Area.height() - PopupHeight - BottomGap;
+    move(Area.x() + Area.width() + 1, SlideTop);
     JvTimer1.start();
 }
 
@@ -128,10 +129,12 @@ void TPPfrm::EffectTimerTimer() {
     if (!isVisible())
         show();
     // Every position follows from SlideStep: one pixel to the left per tick, 227 ticks.
-    const int Left = WorkArea().width() - SlideStep;
+    const QRect Area = WorkArea();
+    const int Right = Area.x() + Area.width();
+    const int Left = Right - SlideStep;
     move(Left, SlideTop);
     ++SlideStep;
-    if (WorkArea().width() - PopupWidth == Left) {
+    if (Right - PopupWidth == Left) {
         JvTimer1.stop();
         EnableCloseTimer();
     }

@@ -24,14 +24,16 @@ TNotifierFolder::TNotifierFolder(const std::string& Settings) {
     fs::create_directory(Folder / "run");
     fs::create_directory(Folder / "bin");
     std::ofstream(Folder / "bin" / "xdg-open")
-        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " << (Folder / "opened.txt").string() << "\n";
+        << "#!/bin/sh\nenv > " << (Folder / "opener-env.txt").string()
+        << "\nprintf '%s\\n' \"$@\" >> " << (Folder / "opened.txt").string() << "\n";
     fs::permissions(Folder / "bin" / "xdg-open", fs::perms::owner_all);
     fs::permissions(Folder / "run", fs::perms::owner_all);
     std::ofstream(Folder / "settings.ini") << Settings;
     // ALSA's file plugin pipes each sound into a command of its own, which notes the play
-    // when the sound's stream is closed.
+    // when the sound's stream is closed. The device is named, as the system's conf.d may hand
+    // "default" to PipeWire or PulseAudio.
     std::ofstream(Folder / "asound.conf")
-        << "pcm.!default { type file slave.pcm \"null\" format \"wav\" file \"|cat > /dev/null; "
+        << "pcm.zz_capture { type file slave.pcm \"null\" format \"wav\" file \"|cat > /dev/null; "
         << "echo play >> " << (Folder / "plays.txt").string() << "\" }\n";
 }
 
@@ -50,6 +52,7 @@ TEnvironment TNotifierFolder::Environment() const {
     Env["ZOZUZIZU_SYSLOG_SOCKET"] = Log.Path();
     Env["PATH"] = (Folder / "bin").string() + ":" + Env["PATH"];
     Env["CANBERRA_DRIVER"] = "alsa";
+    Env["CANBERRA_DEVICE"] = "zz_capture";
     Env["ALSA_CONFIG_PATH"] = "/usr/share/alsa/alsa.conf:" + (Folder / "asound.conf").string();
     return Env;
 }
@@ -96,6 +99,11 @@ std::vector<std::string> TNotifierFolder::OpenedLinks() const {
     for (std::string Line; std::getline(File, Line);)
         Links.push_back(Line);
     return Links;
+}
+
+std::string TNotifierFolder::OpenerEnvironment() const {
+    std::ifstream File(Folder / "opener-env.txt");
+    return std::string(std::istreambuf_iterator<char>(File), {});
 }
 
 fs::path TNotifierFolder::QueueFile() const {

@@ -30,6 +30,8 @@ public:
     // The addresses the notifier asked the desktop to open, in order. A recording xdg-open
     // stands first on the notifier's PATH, so no browser ever starts.
     std::vector<std::string> OpenedLinks() const;
+    // The environment the recording xdg-open was started with, one NAME=value a line.
+    std::string OpenerEnvironment() const;
 
     // The environment of a run: no display and no notify socket unless added.
     TEnvironment Environment() const;

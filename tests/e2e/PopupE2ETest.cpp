@@ -66,6 +66,9 @@ TEST_F(PopupE2E, APopupRestsAboveTheWorkAreasCornerInItsColourAndAClickOpensItsP
         "https://alerts.velantis.example/update_details.asp?id=" + std::to_string(ID);
     EXPECT_TRUE(WaitFor([&] { return Folder.OpenedLinks() == std::vector<std::string>{Page}; },
                         std::chrono::seconds(20)));
+    // Only the service reports to the service manager: what it starts cannot claim to be it.
+    EXPECT_NE(Folder.OpenerEnvironment().find("PATH="), std::string::npos);
+    EXPECT_EQ(Folder.OpenerEnvironment().find("NOTIFY_SOCKET="), std::string::npos);
     EXPECT_TRUE(WaitFor([&] { return VisibleWindows(SharedSession(), 226, 113).empty(); },
                         std::chrono::seconds(20)))
         << "the popup stayed after its click";
@@ -74,4 +77,36 @@ TEST_F(PopupE2E, APopupRestsAboveTheWorkAreasCornerInItsColourAndAClickOpensItsP
     EXPECT_EQ(ExitCode(), 0);
     RunToEnd({"/usr/bin/xprop", "-root", "-remove", "_NET_WORKAREA"},
              SharedSession().Environment(CurrentEnvironment()), std::chrono::seconds(10));
+}
+
+// Panels at the top or the left move the work area's origin, and the popup follows it there.
+TEST_F(PopupE2E, APopupRestsAtTheBottomRightOfAWorkAreaWhateverItsOrigin) {
+    struct TCase {
+        int X, Y, Width, Height;
+        const char* Place;
+    };
+    TFeedProcess Feed;
+    Feed.AddUpdate("Update one", 2, "9");
+    Feed.Serve();
+    const TEnvironment Display = SharedSession().Environment(CurrentEnvironment());
+    for (const TCase& Case : {TCase{0, 32, 1280, 728, "+1054+637"},    // top and bottom panels
+                              TCase{48, 0, 1200, 800, "+1022+677"}}) { // a panel at the left
+        SCOPED_TRACE(Case.Place);
+        SetWorkArea(SharedSession(), Case.X, Case.Y, Case.Width, Case.Height);
+        TNotifierFolder Folder(SettingsText(true, 30, false));
+        Start(Folder, true);
+        WaitUntilRunning();
+        std::string Place;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                Place = WindowPlace(SharedSession(), 226, 113, "Update one");
+                return Place == Case.Place;
+            },
+            std::chrono::seconds(30)))
+            << "the popup is at " << Place;
+        Notifier->Signal(SIGTERM);
+        EXPECT_EQ(ExitCode(), 0);
+        RunToEnd({"/usr/bin/xprop", "-root", "-remove", "_NET_WORKAREA"}, Display,
+                 std::chrono::seconds(10));
+    }
 }

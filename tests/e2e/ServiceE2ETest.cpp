@@ -43,6 +43,24 @@ protected:
     std::string ClosedTds() { return std::to_string(ClosedPort()); }
 };
 
+// The ids of the D-Bus daemons and launchers whose environment names Folder: a bus that the
+// notifier started (D-Bus's X11 autolaunch), which outlives it.
+std::vector<std::string> BusesStartedFrom(const TNotifierFolder& Folder) {
+    std::vector<std::string> Ids;
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream Name(Entry.path() / "comm");
+        std::string Command;
+        std::getline(Name, Command);
+        if (Command != "dbus-daemon" && Command != "dbus-launch")
+            continue;
+        std::ifstream Environment(Entry.path() / "environ");
+        const std::string Text(std::istreambuf_iterator<char>(Environment), {});
+        if (Text.find(Folder.Path().string()) != std::string::npos)
+            Ids.push_back(Entry.path().filename().string());
+    }
+    return Ids;
+}
+
 } // namespace
 
 TEST_F(ServiceE2E, ReportsItsStartAndEveryControlRequestAndEndsOnStopOrShutdown) {
@@ -61,6 +79,12 @@ TEST_F(ServiceE2E, ReportsItsStartAndEveryControlRequestAndEndsOnStopOrShutdown)
         ExpectReports({{"stop pending", "0"}, {"stopped", "0"}});
         EXPECT_EQ(ExitCode(), 0);
         EXPECT_TRUE(NoSanitizerReport(Errors(Folder))) << Errors(Folder);
+        // Given no session bus, it started none, and said so once.
+        EXPECT_EQ(BusesStartedFrom(Folder), std::vector<std::string>{});
+        int Said = 0;
+        for (const std::string& Entry : LogEntries(Folder.Log))
+            Said += Entry.find("No session bus is given") != std::string::npos;
+        EXPECT_EQ(Said, 1);
     }
 }
 

@@ -71,15 +71,16 @@ done
 
 # The notifier's environment: no display (so the offscreen platform), a configuration and
 # runtime folder of the test's own, no system log, and ALSA's file plugin for the sound, which
-# notes each sound played to its end.
+# notes each sound played to its end (a device of its own name: the system's conf.d may hand
+# "default" to PipeWire or PulseAudio).
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM NOTIFY_SOCKET DBUS_SESSION_BUS_ADDRESS \
     ZOZUZIZU_JOURNAL_SOCKET
 mkdir -p "$work/config" "$work/run"
 chmod 700 "$work/run"
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run ZOZUZIZU_SYSLOG_SOCKET=
-export CANBERRA_DRIVER=alsa ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/asound.conf
+export CANBERRA_DRIVER=alsa CANBERRA_DEVICE=zz_capture ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:$work/asound.conf
 cat > "$work/asound.conf" <<CONF
-pcm.!default { type file slave.pcm "null" format "wav" file "|cat > /dev/null; echo play >> $work/plays.txt" }
+pcm.zz_capture { type file slave.pcm "null" format "wav" file "|cat > /dev/null; echo play >> $work/plays.txt" }
 CONF
 
 # Installing from the extracted folder: the unit starts the executable there.

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     };
 
     const QString ExePath = QCoreApplication::applicationFilePath();
-    TSystemdServiceManager Manager;
+    TSystemdServiceManager Manager(TakeNotifySocket());
     TServiceHost Host(Manager, App, QFileInfo(ExePath).fileName().toStdString(),
                       ExePath.toStdString());
 

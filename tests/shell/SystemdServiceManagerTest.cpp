@@ -1,5 +1,6 @@
 #include "platform/SystemdServiceManager.h"
 #include "TestEnvironment.h"
+#include "platform/SessionBus.h"
 #include "platform/SystemdNotify.h"
 #include "platform/SystemdSignals.h"
 #include "platform/SystemdUnitFile.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -59,7 +61,7 @@ protected:
 
     TTempDir Dir;
     TEnvironment Env;
-    TSystemdServiceManager Manager;
+    TSystemdServiceManager Manager{""};
 };
 
 } // namespace
@@ -223,9 +225,7 @@ TEST(SystemdNotify, SendsToPathAndAbstractSockets) {
 }
 
 TEST(SystemdDispatcher, WithoutNotifySocketFailsAtOnceWith1063) {
-    TEnvironment Env;
-    Env.Set("NOTIFY_SOCKET", std::nullopt);
-    TSystemdServiceManager Manager;
+    TSystemdServiceManager Manager("");
     bool Started = false;
     EXPECT_EQ(Manager.StartDispatcher({{"TavrinService", [&](const auto&) { Started = true; }}}),
               1063u);
@@ -239,9 +239,7 @@ TEST(SystemdDispatcher, SignalsBecomeControlRequestsUntilStoppedIsReported) {
     BlockServiceSignals();
     TTempDir Dir;
     TNotifySocket Socket((Dir.Path() / "notify").string());
-    TEnvironment Env;
-    Env.Set("NOTIFY_SOCKET", Socket.Address());
-    TSystemdServiceManager Manager;
+    TSystemdServiceManager Manager(Socket.Address());
 
     std::mutex Lock;
     std::condition_variable Arrived;
@@ -277,4 +275,46 @@ TEST(SystemdDispatcher, SignalsBecomeControlRequestsUntilStoppedIsReported) {
     EXPECT_EQ(Controls, (std::vector<std::uint32_t>{2, 3, 4, 5, 1}));
     EXPECT_EQ(StateOf(Socket.Next().value_or("")), "1/0");
     EXPECT_EQ(Manager.RegisterControlHandler("OtherService", {}), 1060u);
+}
+
+// Taken once at start-up: the address is kept for the reports and gone from the environment
+// that threads and child processes inherit.
+TEST(SystemdDispatcher, TheNotifySocketIsTakenOutOfTheEnvironment) {
+    TEnvironment Env;
+    Env.Set("NOTIFY_SOCKET", "@zz-notify");
+    EXPECT_EQ(TakeNotifySocket(), "@zz-notify");
+    EXPECT_EQ(std::getenv("NOTIFY_SOCKET"), nullptr);
+    EXPECT_EQ(TakeNotifySocket(), "");
+}
+
+// A bus given in the environment or by the user manager's socket is kept; with neither, the
+// address points where no client connects, so that D-Bus starts no bus of its own.
+TEST(SessionBus, OnlyAGivenBusIsUsed) {
+    TTempDir Dir;
+    const fs::path WithBus = Dir.Path() / "with-bus";
+    fs::create_directories(WithBus);
+    TNotifySocket UserBus((WithBus / "bus").string());
+    const fs::path WithoutBus = Dir.Path() / "without-bus";
+    fs::create_directories(WithoutBus);
+    struct TCase {
+        std::optional<std::string> Address;
+        std::optional<std::string> RuntimeDir;
+        bool Given;
+        std::optional<std::string> AddressAfter;
+    };
+    for (const TCase& Case : {
+             TCase{"unix:path=/run/user/1000/bus", std::nullopt, true,
+                   "unix:path=/run/user/1000/bus"},
+             TCase{std::nullopt, WithBus.string(), true, std::nullopt},
+             TCase{std::nullopt, WithoutBus.string(), false, "disabled:"},
+             TCase{"", std::nullopt, false, "disabled:"},
+             TCase{std::nullopt, std::nullopt, false, "disabled:"},
+         }) {
+        TEnvironment Env;
+        Env.Set("DBUS_SESSION_BUS_ADDRESS", Case.Address);
+        Env.Set("XDG_RUNTIME_DIR", Case.RuntimeDir);
+        EXPECT_EQ(KeepToTheGivenSessionBus(), Case.Given) << Case.RuntimeDir.value_or("-");
+        const char* After = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        EXPECT_EQ(After ? std::optional<std::string>(After) : std::nullopt, Case.AddressAfter);
+    }
 }

@@ -98,8 +98,10 @@ int Peak(const std::vector<std::int16_t>& Samples) {
     return Result;
 }
 
-// ALSA's "default" device writes into played.wav of a temporary folder; libcanberra uses ALSA.
-// The environment is set before each player is created, as libcanberra and ALSA read it then.
+// libcanberra plays through ALSA into a device of the test's own, which writes played.wav of a
+// temporary folder. The device has its own name because alsa.conf also loads the system's
+// conf.d, where PipeWire's or PulseAudio's plugin takes over "default". The environment is set
+// before each player is created, as libcanberra and ALSA read it then.
 class CanberraSoundTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -108,16 +110,17 @@ protected:
         Dir = Template;
         Played = (Dir / "played.wav").string();
         const std::string Config = (Dir / "asound.conf").string();
-        std::ofstream(Config) << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \""
+        std::ofstream(Config) << "pcm.zz_capture {\n  type file\n  slave.pcm \"null\"\n  file \""
                               << Played << "\"\n  format \"wav\"\n}\n";
         setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + Config).c_str(), 1);
         setenv("CANBERRA_DRIVER", "alsa", 1);
-        unsetenv("CANBERRA_DEVICE");
+        setenv("CANBERRA_DEVICE", "zz_capture", 1);
     }
 
     void TearDown() override {
         unsetenv("ALSA_CONFIG_PATH");
         unsetenv("CANBERRA_DRIVER");
+        unsetenv("CANBERRA_DEVICE");
         std::error_code Ignored;
         std::filesystem::remove_all(Dir, Ignored);
     }

@@ -23,7 +23,9 @@ def menu_entries(bus, item_id="zozuzizu"):
     for registered in watcher.Get(
         WATCHER, "RegisteredStatusNotifierItems", dbus_interface=PROPERTIES
     ):
+        # "SERVICE/PATH"; GNOME's AppIndicator watcher writes "SERVICE@/PATH".
         service, _, path = str(registered).partition("/")
+        service = service.rstrip("@")
         item = bus.get_object(service, "/" + path)
         if item.Get("org.kde.StatusNotifierItem", "Id", dbus_interface=PROPERTIES) != item_id:
             continue

@@ -283,11 +283,16 @@ class Run:
     def shown_on_screen(self, window, before, step):
         """Waits until the window's place changed on the screen (the compositor draws a window
         a frame or more after it is mapped) and keeps that screenshot as the step's."""
-        box = (window["x"], window["y"], window["w"], window["h"])
-        wait_until(
-            lambda: changed_box(before, self.shot(step), box), 10,
-            f'"{window["name"]}" drawn on the screen where it is mapped',
-        )
+        x, y, w, h = window["x"], window["y"], window["w"], window["h"]
+
+        def drawn():
+            after = self.shot(step)
+            # A window's first frame can be a plain fill before its content.
+            return changed_box(before, after, (x, y, w, h)) and len(
+                load(after).crop((x, y, x + w, y + h)).getcolors(w * h)
+            ) > 1
+
+        wait_until(drawn, 10, f'"{window["name"]}" drawn on the screen where it is mapped')
 
     # Step 3: the desktop's gesture on the icon opens "Today's Alerts".
     def step_alerts(self):

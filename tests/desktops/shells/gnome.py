@@ -140,6 +140,7 @@ class Shell:
 
         wait_until(menu_shown, 20, "the clock's menu")
         self.key("Escape")
+        self._move(SIZE[0] // 2, SIZE[1] // 2)
         wait_until(lambda: not menu_shown() and not self._banner_shown(), 20,
                    "the clock's menu closed and no banner shown")
 
@@ -227,7 +228,7 @@ class Shell:
                 "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"]
         if self.variant == "wayland":
             keys.append("WAYLAND_DISPLAY")
-        return {k: self.env[k] for k in keys}
+        return {k: self.env[k] for k in keys if k in self.env}
 
     def notifier_display(self):
         return self.display

@@ -29,6 +29,7 @@ from desktoplib import (  # noqa: E402
     changed_box,
     changed_spots,
     load,
+    moved,
     outside,
     pixel,
     wait_until,
@@ -182,6 +183,11 @@ class Run:
         env.pop("WAYLAND_DISPLAY", None)
         return env
 
+    @staticmethod
+    def is_popup(window):
+        # A window manager's frame around the popup has its size too, but not its class.
+        return (window["w"], window["h"]) == POPUP_SIZE and window["class"] == "zozuzizu"
+
     def windows(self, wanted):
         return x_windows(self.processes, self.x_env(), wanted)
 
@@ -218,6 +224,7 @@ class Run:
                 spots += [
                     s for s in changed_spots(self.before, after, strip)
                     if 8 <= s[2] <= 48 and 8 <= s[3] <= 48
+                    and not moved(self.before, after, s, strip)
                 ]
             return spots
 
@@ -238,7 +245,7 @@ class Run:
         seen = []
 
         def at_rest():
-            popups = self.windows(lambda win: (win["w"], win["h"]) == POPUP_SIZE)
+            popups = self.windows(self.is_popup)
             seen[:] = [(p["x"], p["y"]) for p in popups]
             return seen == [expected]
 
@@ -268,14 +275,14 @@ class Run:
         page = DETAIL.format(self.update_id)
         wait_until(lambda: self.opened() == [page], 20, f"{page} opened")
         wait_until(
-            lambda: not self.windows(lambda win: (win["w"], win["h"]) == POPUP_SIZE), 20,
+            lambda: not self.windows(self.is_popup), 20,
             "the popup closed after its click",
         )
         self.shot("popup-click")
         return f"opened {page}"
 
     def popup_place(self):
-        popups = self.windows(lambda win: (win["w"], win["h"]) == POPUP_SIZE)
+        popups = self.windows(self.is_popup)
         if not popups:
             raise Failure("no popup to click")
         return popups[0]["x"], popups[0]["y"]

@@ -155,7 +155,7 @@ def x_work_area(processes, env):
 
 def x_windows(processes, env, wanted=lambda window: True):
     """The viewable windows of an X display that wanted(window) accepts, each a dict of id,
-    name, w, h and the absolute x, y of its inside."""
+    name, class, w, h and the absolute x, y of its inside."""
     out = processes.run(["xwininfo", "-root", "-tree"], env)
     found = []
     for line in out.splitlines():
@@ -169,7 +169,10 @@ def x_windows(processes, env, wanted=lambda window: True):
         w, h = (int(v) for v in size.split("x"))
         x, y = (int(v) for v in fields[2][1:].split("+"))
         name = line[line.index('"') + 1 : line.index('":')] if '":' in line else ""
-        window = {"id": line.split()[0], "name": name, "x": x, "y": y, "w": w, "h": h}
+        # The class hint, as ("instance" "class") after the name.
+        hint = line[line.index('("') + 2 : line.index('")')].split('" "') if '("' in line else []
+        window = {"id": line.split()[0], "name": name, "class": hint[-1] if hint else "",
+                  "x": x, "y": y, "w": w, "h": h}
         if wanted(window):
             info = processes.run(["xwininfo", "-id", window["id"]], env, check=False)
             if "Map State: IsViewable" in info:
@@ -233,6 +236,24 @@ def changed_spots(before, after, box, gap=3):
                 start = None
                 quiet = 0
     return spots
+
+
+def moved(before, after, box, strip):
+    """Whether what box (x, y, w, h) shows in after was already in before elsewhere along strip
+    (x, y, w, h): panel content that a new item pushed aside rather than the new item."""
+    x, y, w, h = box
+    sx, sy, sw, sh = strip
+    shown = load(after).crop((x, y, x + w, y + h))
+    earlier = load(before)
+    across = sw >= sh
+    for shift in range(sx, sx + sw - w + 1) if across else range(sy, sy + sh - h + 1):
+        at = (shift, y) if across else (x, shift)
+        if at == (x, y):
+            continue
+        crop = earlier.crop((at[0], at[1], at[0] + w, at[1] + h))
+        if ImageChops.difference(shown, crop).getbbox() is None:
+            return True
+    return False
 
 
 def outside(screen, area):

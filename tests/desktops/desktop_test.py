@@ -19,10 +19,13 @@ import tempfile
 import time
 import traceback
 
+import dbus
+
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE / "shells"))
 
+import sni  # noqa: E402
 from desktoplib import (  # noqa: E402
     Failure,
     Processes,
@@ -57,7 +60,6 @@ ALERTS = "Today's Alerts"
 SETTINGS = "Settings for Velantis Zozuzizu"
 # Zones of "Today's Alerts", in its client coordinates.
 CHECK_ZONE = (110, 357)
-HIDE_ZONE = (495, 357)
 FIRST_ROW = (100, 63)
 DETAIL = "https://alerts.velantis.example/update_details.asp?id={}"
 
@@ -83,6 +85,7 @@ class Run:
         os.chmod(self.work, 0o755)
         self.processes = Processes(self.work / "logs")
         self.shell = None
+        self.notifier = None
         self.icon = None
         self.update_id = None
         self.results = []
@@ -235,7 +238,11 @@ class Run:
         x, y, w, h = spots[0]
         self.icon = (x + w // 2, y + h // 2)
         self.shot("tray")
-        return f"icon at {x},{y} {w}x{h} in the panel"
+        # What the host was given: the item, with its menu where it has one.
+        entries = sni.menu_entries(dbus.bus.BusConnection(self.x_env()["DBUS_SESSION_BUS_ADDRESS"]))
+        if entries not in (None, [ALERTS, "Settings"]):
+            raise Failure(f"the icon is shown, but its menu holds {entries}")
+        return f"icon at {x},{y} {w}x{h} in the panel, menu {entries}"
 
     # Step 2: the popup rests inside the work area at its bottom right, in its level's colour.
     def step_popup(self):
@@ -438,16 +445,15 @@ def main():
     parser.add_argument("--desktop", required=True, choices=sorted(DESKTOPS))
     parser.add_argument("--build", required=True, type=pathlib.Path)
     parser.add_argument("--out", required=True, type=pathlib.Path)
-    parser.add_argument("--keep", action="store_true", help="keep the private folder")
     args = parser.parse_args()
     args.out.mkdir(parents=True, exist_ok=True)
     run = Run(args.desktop, args.build.resolve(), args.out.resolve())
-    run.notifier = None
+    passed = False
     try:
         passed = run.run()
     finally:
         run.stop()
-        if args.keep or not all(p for _, p in run.results):
+        if not passed:
             print(f"{args.desktop}: logs kept in {run.work}", flush=True)
         else:
             shutil.rmtree(run.work, ignore_errors=True)

@@ -182,9 +182,11 @@ class Run:
         return record.read_text().splitlines() if record.exists() else []
 
     def x_env(self):
+        """The notifier's environment for X clients: its display, without Wayland."""
         env = dict(self.base_env)
         env.update(self.shell.notifier_env())
         env.pop("WAYLAND_DISPLAY", None)
+        env["DISPLAY"] = self.shell.notifier_display()
         return env
 
     @staticmethod

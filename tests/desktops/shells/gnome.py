@@ -22,7 +22,7 @@ from desktoplib import (
 SIZE = (1280, 800)
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 BUTTONS = {"left": 0x110, "right": 0x111, "middle": 0x112}
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Up": 0xFF52, "Down": 0xFF54}
+KEYSYMS = {"Escape": 0xFF1B}
 
 # Where the shell shows its notification banners: below the top bar, in the middle.
 BANNERS = (SIZE[0] // 2 - 250, 36, 500, 76)
@@ -43,8 +43,8 @@ class Shell:
         self.variant = variant
         self.processes = Processes(work / "logs")
         self.display = None
-        self.xauthority = None
         self.bus = None
+        self.remote = None
         self.stream = None
 
     def start(self):
@@ -191,9 +191,8 @@ class Shell:
 
         args = wait_until(xwayland, 60, "XWayland started by the shell")
         self.display = next(a for a in args if a.startswith(":"))
-        self.xauthority = args[args.index("-auth") + 1]
         self.env["DISPLAY"] = self.display
-        self.env["XAUTHORITY"] = self.xauthority
+        self.env["XAUTHORITY"] = args[args.index("-auth") + 1]
 
     def _start_remote_desktop(self):
         """A remote desktop session of mutter's, the only way to put input into a headless
@@ -316,9 +315,6 @@ class Shell:
 
     def work_area(self):
         return x_work_area(self.processes, self.x_env())
-
-    def screen_size(self):
-        return SIZE
 
     def stop(self):
         self.bus = None

@@ -226,13 +226,18 @@ TServiceError TSystemdServiceManager::StartDispatcher(std::vector<TServiceTableE
             signalfd_siginfo Received{};
             if ((Waits[0].revents & POLLIN) &&
                 ::read(SignalHandle, &Received, sizeof(Received)) == sizeof(Received)) {
+                const int Signal = static_cast<int>(Received.ssi_signo);
                 TControlHandler Current;
                 {
                     std::lock_guard Guard(Lock);
                     Current = Handler;
+                    // A request that comes before the service can take it is kept for it: a
+                    // stop at start-up must not be lost.
+                    if (!Current)
+                        EarlySignals.push_back(Signal);
                 }
                 if (Current)
-                    Current(ControlOfSignal(static_cast<int>(Received.ssi_signo)));
+                    Current(ControlOfSignal(Signal));
             }
         }
     } catch (const std::system_error& Error) {
@@ -250,10 +255,17 @@ TServiceError TSystemdServiceManager::StartDispatcher(std::vector<TServiceTableE
 
 TServiceError TSystemdServiceManager::RegisterControlHandler(std::string_view Name,
                                                              TControlHandler NewHandler) {
-    std::lock_guard Guard(Lock);
-    if (Name != ServiceName)
-        return ErrorServiceDoesNotExist;
-    Handler = std::move(NewHandler);
+    std::vector<int> Kept;
+    {
+        std::lock_guard Guard(Lock);
+        if (Name != ServiceName)
+            return ErrorServiceDoesNotExist;
+        Handler = std::move(NewHandler);
+        Kept.swap(EarlySignals);
+    }
+    // Raised again, they reach the new handler on the dispatcher's thread like any other.
+    for (const int Signal : Kept)
+        ::kill(::getpid(), Signal);
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace zz {
 
@@ -40,10 +41,11 @@ private:
 
     // Shared between the dispatcher, the service's threads and the main thread.
     std::mutex Lock;
-    std::string NotifySocket; // empty until the dispatcher has connected
-    std::string ServiceName;  // the service whose handler may be registered
-    TControlHandler Handler;  // called on the dispatcher's thread
-    int StoppedEvent = -1;    // an eventfd while the dispatcher waits for "stopped"
+    std::string NotifySocket;      // empty until the dispatcher has connected
+    std::string ServiceName;       // the service whose handler may be registered
+    TControlHandler Handler;       // called on the dispatcher's thread
+    std::vector<int> EarlySignals; // requests that came before the handler, in order
+    int StoppedEvent = -1;         // an eventfd while the dispatcher waits for "stopped"
 };
 
 } // namespace zz

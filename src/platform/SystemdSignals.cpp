@@ -1,6 +1,8 @@
 #include "platform/SystemdSignals.h"
 
 #include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 #include <utility>
 
 namespace zz {
@@ -30,6 +32,21 @@ std::uint32_t ControlOfSignal(int Signal) {
 void BlockServiceSignals() {
     const sigset_t Set = ServiceSignalSet();
     pthread_sigmask(SIG_BLOCK, &Set, nullptr);
+}
+
+int StopRequestHandle() {
+    sigset_t Set;
+    sigemptyset(&Set);
+    sigaddset(&Set, SIGTERM);
+    sigaddset(&Set, SIGPWR);
+    return ::signalfd(-1, &Set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+int TakeStopRequest(int Handle) {
+    signalfd_siginfo Received{};
+    if (::read(Handle, &Received, sizeof(Received)) != sizeof(Received))
+        return 0;
+    return static_cast<int>(Received.ssi_signo);
 }
 
 } // namespace zz

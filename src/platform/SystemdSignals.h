@@ -19,4 +19,11 @@ std::uint32_t ControlOfSignal(int Signal);
 // before anything starts a thread.
 void BlockServiceSignals();
 
+// A descriptor that becomes readable when a stop or shutdown request (SIGTERM, SIGPWR) waits,
+// for a thread that must answer one before the service dispatcher runs; -1 on failure.
+int StopRequestHandle();
+
+// Takes the waiting request from Handle and returns its signal, or 0 when none waits.
+int TakeStopRequest(int Handle);
+
 } // namespace zz

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
@@ -30,7 +31,7 @@ TEnvironment CurrentEnvironment() {
 
 TChildProcess::TChildProcess(const std::vector<std::string>& Arguments,
                              const TEnvironment& Environment, const std::string& OutFile,
-                             const std::string& ErrFile, int PassFd) {
+                             const std::string& ErrFile, int PassFd, const sigset_t* Blocked) {
     std::vector<std::string> EnvText;
     for (const auto& [Name, Value] : Environment)
         EnvText.push_back(Name + "=" + Value);
@@ -43,7 +44,13 @@ TChildProcess::TChildProcess(const std::vector<std::string>& Arguments,
     Envp.push_back(nullptr);
     const pid_t Parent = ::getpid();
 
+    // The child inherits the mask from its first instruction on; the test's own is restored.
+    sigset_t Before;
+    if (Blocked)
+        ::pthread_sigmask(SIG_BLOCK, Blocked, &Before);
     ChildPid = ::fork();
+    if (Blocked && ChildPid != 0)
+        ::pthread_sigmask(SIG_SETMASK, &Before, nullptr);
     if (ChildPid < 0)
         throw std::runtime_error("fork failed");
     if (ChildPid == 0) {
@@ -53,7 +60,7 @@ TChildProcess::TChildProcess(const std::vector<std::string>& Arguments,
             ::_exit(127);
         sigset_t None;
         sigemptyset(&None);
-        ::sigprocmask(SIG_SETMASK, &None, nullptr);
+        ::sigprocmask(SIG_SETMASK, Blocked ? Blocked : &None, nullptr);
         const int Null = ::open("/dev/null", O_RDONLY);
         ::dup2(Null, 0);
         if (!OutFile.empty())

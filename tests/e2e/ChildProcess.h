@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,9 +21,10 @@ class TChildProcess {
 public:
     // Starts Arguments[0] (a path) with the environment; stdout and stderr go to the files
     // (nothing when empty). PassFd, when not -1, stays open in the child under its number.
+    // Blocked, when given, is the child's signal mask at its start; else none is blocked.
     TChildProcess(const std::vector<std::string>& Arguments, const TEnvironment& Environment,
-                  const std::string& OutFile = {}, const std::string& ErrFile = {},
-                  int PassFd = -1);
+                  const std::string& OutFile = {}, const std::string& ErrFile = {}, int PassFd = -1,
+                  const sigset_t* Blocked = nullptr);
     // Kills the child, if it still runs, and reaps it.
     ~TChildProcess();
     TChildProcess(const TChildProcess&) = delete;

@@ -19,9 +19,9 @@ void TNotifierTest::Start(TNotifierFolder& Folder, bool AsService, TEnvironment 
         Env["NOTIFY_SOCKET"] = Notify.Path();
     for (auto& [Name, Value] : Extra)
         Env[Name] = Value;
-    Notifier = std::make_unique<TChildProcess>(std::vector<std::string>{Folder.Executable()}, Env,
-                                               (Folder.Path() / "stdout.txt").string(),
-                                               (Folder.Path() / "stderr.txt").string());
+    Notifier = std::make_unique<TChildProcess>(
+        std::vector<std::string>{Folder.Executable()}, Env, (Folder.Path() / "stdout.txt").string(),
+        (Folder.Path() / "stderr.txt").string(), -1, BlockedAtStart ? &*BlockedAtStart : nullptr);
 }
 
 int TNotifierTest::ExitCode(std::chrono::milliseconds Timeout) {

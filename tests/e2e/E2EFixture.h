@@ -34,6 +34,8 @@ protected:
 
     TDatagramSocket Notify;
     std::unique_ptr<TChildProcess> Notifier;
+    // The notifier's signal mask at its start, when a test sets one.
+    std::optional<sigset_t> BlockedAtStart;
 };
 
 // Whole-datagram text of the entries the notifier logged so far.

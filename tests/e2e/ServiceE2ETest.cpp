@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,61 @@ TEST_F(ServiceE2E, ReportsItsStartAndEveryControlRequestAndEndsOnStopOrShutdown)
             Said += Entry.find("No session bus is given") != std::string::npos;
         EXPECT_EQ(Said, 1);
     }
+}
+
+// A stop at any moment of start-up ends the service as a stop does. The notifier starts with
+// the stop blocked, as it blocks it itself first thing, so that each delay lands in its own
+// start-up rather than in the loader's (where the default action ends it, which a service
+// manager takes as a clean stop).
+TEST_F(ServiceE2E, AStopAtAnyMomentOfStartUpEndsTheServiceAsAStopDoes) {
+    BlockedAtStart.emplace();
+    sigemptyset(&*BlockedAtStart);
+    sigaddset(&*BlockedAtStart, SIGTERM);
+    const std::vector<TAlertItem> Queue = {MakeRecord("Kept update", 2, 7, 0, 1)};
+    for (const int Delay : {0, 1, 2, 5, 10, 20, 50}) {
+        SCOPED_TRACE(Delay);
+        TNotifierFolder Folder(DefaultSettings);
+        Folder.WriteQueue(Queue);
+        Start(Folder, true, {{"TDSPORT", ClosedTds()}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(Delay));
+        Notifier->Signal(SIGTERM);
+        EXPECT_EQ(ExitCode(), 0);
+        std::vector<std::string> States;
+        // The notifier has ended: every report it sent is queued.
+        for (TReport Report;
+             !(Report = NextReport(Notify, std::chrono::milliseconds(100))).empty();)
+            States.push_back(Report.at("STATUS"));
+        ASSERT_GE(States.size(), 2u);
+        EXPECT_EQ(States[States.size() - 2], "stop pending");
+        EXPECT_EQ(States.back(), "stopped");
+        EXPECT_EQ(Folder.ReadQueue().size(), Queue.size());
+    }
+}
+
+// The start-up error box does not hold a stop up: the stop closes it and ends the service.
+TEST_F(ServiceE2E, AStopWhileTheStartUpErrorBoxIsOpenEndsTheService) {
+    TNotifierFolder Folder("[Management]\nFirstRun=0\n");
+    std::filesystem::permissions(Folder.Path() / "settings.ini",
+                                 std::filesystem::perms::owner_read);
+    Start(Folder, true, {{"TDSPORT", ClosedTds()}});
+    const TEnvironment Display = SharedSession().Environment(CurrentEnvironment());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !RunToEnd(
+                        {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Zozuzizu$"},
+                        Display, std::chrono::seconds(10))
+                        .empty();
+        },
+        std::chrono::seconds(20)))
+        << "no start-up error box";
+    Notifier->Signal(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
+    std::vector<std::string> States;
+    // The notifier has ended: every report it sent is queued.
+    for (TReport Report; !(Report = NextReport(Notify, std::chrono::milliseconds(100))).empty();)
+        States.push_back(Report.at("STATUS"));
+    ASSERT_FALSE(States.empty());
+    EXPECT_EQ(States.back(), "stopped");
 }
 
 TEST_F(ServiceE2E, StartedOutsideTheServiceManagerEndsLogsTheRefusalAndKeepsTheQueue) {

@@ -195,6 +195,37 @@ TEST_F(TrayE2E, AClickOnTheBalloonOpensTodaysAlertsAndAPressOnTheIconDoesNot) {
     EXPECT_EQ(ExitCode(), 0);
 }
 
+// A desktop without a notification area (GNOME without its extension, a panel not started yet):
+// the notifier says so once and goes on announcing, and its icon comes with the first tray.
+TEST_F(TrayE2E, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheFirstTray) {
+    struct TTrayBack {
+        ~TTrayBack() {
+            if (!SharedSession().HasTray())
+                SharedSession().StartTray();
+        }
+    } TrayBack;
+    SharedSession().StopTray();
+    TFeedProcess Feed;
+    Feed.AddUpdate("Update one", 2, "9");
+    Feed.Serve();
+    TNotifierFolder Folder(SettingsText(true, 30, false));
+    Start(Folder, true);
+    WaitUntilRunning();
+    EXPECT_TRUE(WaitFor([&] { return !VisibleWindows(SharedSession(), 226, 113).empty(); },
+                        std::chrono::seconds(30)))
+        << "no popup without a tray";
+    EXPECT_FALSE(Icon());
+
+    SharedSession().StartTray();
+    EXPECT_TRUE(WaitForIcon()) << "no icon once the tray started";
+    int Said = 0;
+    for (const std::string& Entry : LogEntries(Folder.Log))
+        Said += Entry.find("no notification area") != std::string::npos;
+    EXPECT_EQ(Said, 1);
+    Notifier->Signal(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
+}
+
 TEST_F(TrayE2E, TheIconComesBackWhenTheTrayHostRestarts) {
     TNotifierFolder Folder(SettingsText(false, 10, false));
     Start(Folder, true, {{"TDSPORT", std::to_string(ClosedPort())}});

@@ -38,8 +38,12 @@ TXSession::~TXSession() {
 }
 
 void TXSession::RestartTray() {
-    Tray.reset();
+    StopTray();
     StartTray();
+}
+
+void TXSession::StopTray() {
+    Tray.reset();
 }
 
 void TXSession::StartTray() {

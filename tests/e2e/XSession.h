@@ -20,10 +20,12 @@ public:
     TEnvironment Environment(TEnvironment Base) const;
     // Ends the tray host and starts a new one, as a desktop's panel comes back after a crash.
     void RestartTray();
+    // Ends the tray host, and starts one, as a panel ends and starts.
+    void StopTray();
+    void StartTray();
+    bool HasTray() const { return Tray != nullptr; }
 
 private:
-    void StartTray();
-
     std::string DisplayName;
     std::unique_ptr<TChildProcess> Server;
     std::unique_ptr<TChildProcess> Tray;

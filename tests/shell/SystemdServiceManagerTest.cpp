@@ -277,6 +277,43 @@ TEST(SystemdDispatcher, SignalsBecomeControlRequestsUntilStoppedIsReported) {
     EXPECT_EQ(Manager.RegisterControlHandler("OtherService", {}), 1060u);
 }
 
+// A stop that comes before the service has registered its handler (the process just started,
+// or a start-up box still open) is kept and reaches the handler once there is one.
+TEST(SystemdDispatcher, AStopBeforeTheHandlerIsKeptForIt) {
+    BlockServiceSignals();
+    TTempDir Dir;
+    TNotifySocket Socket((Dir.Path() / "notify").string());
+    TSystemdServiceManager Manager(Socket.Address());
+    std::mutex Lock;
+    std::condition_variable Arrived;
+    std::vector<std::uint32_t> Controls;
+    const auto StopPending = [] {
+        sigset_t Pending;
+        sigpending(&Pending);
+        return sigismember(&Pending, SIGTERM) == 1;
+    };
+    TServiceTableEntry Service{
+        "TavrinService", [&](const std::vector<std::string>&) {
+            // The dispatcher takes the stop from the process first.
+            for (int Round = 0; Round < 30000 && StopPending(); ++Round)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Manager.RegisterControlHandler("TavrinService", [&](std::uint32_t Code) {
+                std::lock_guard Guard(Lock);
+                Controls.push_back(Code);
+                Arrived.notify_all();
+            });
+            std::unique_lock Guard(Lock);
+            Arrived.wait_for(Guard, std::chrono::seconds(30), [&] { return !Controls.empty(); });
+            Guard.unlock();
+            Manager.SetStatus(TServiceStatus{0x110, 1, 7, 0, 0, 0, 5000});
+        }};
+    ::kill(::getpid(), SIGTERM);
+    ASSERT_TRUE(StopPending());
+    EXPECT_EQ(Manager.StartDispatcher({Service}), std::nullopt);
+    EXPECT_EQ(Controls, std::vector<std::uint32_t>{1});
+    EXPECT_FALSE(StopPending());
+}
+
 // Taken once at start-up: the address is kept for the reports and gone from the environment
 // that threads and child processes inherit.
 TEST(SystemdDispatcher, TheNotifySocketIsTakenOutOfTheEnvironment) {

@@ -13,7 +13,7 @@ import dbus
 
 import sni
 from desktoplib import Failure, Processes, changed_box, start_bus, wait_until, x_windows
-from virtual_pointer import VirtualPointer
+from wayland_input import VirtualPointer
 
 SIZE = (1280, 800)
 BAR_HEIGHT = 30

@@ -1,7 +1,7 @@
-"""A pointer for a wlroots compositor without input devices (sway's headless backend): a
-Wayland client of its own that speaks the wire protocol and makes a virtual pointer
-(zwlr_virtual_pointer_v1) on the compositor's seat. While it is connected the seat has a
-pointer, so clients (the bar, XWayland) get pointer events as from a mouse."""
+"""Input for a Wayland compositor that has no input devices (sway's and KWin's headless
+backends): a Wayland client of the test's own that speaks the wire protocol and fakes a
+pointer through the compositor's own protocol for it. While it is connected the seat has a
+pointer, so clients (panels, XWayland) get pointer events as from a mouse."""
 
 import socket
 import struct
@@ -16,9 +16,10 @@ def _string(text):
     return struct.pack("=I", len(data)) + data + b"\0" * (-len(data) % 4)
 
 
-class VirtualPointer:
-    def __init__(self, socket_path, size):
-        self.size = size
+class WaylandClient:
+    """A connection to the compositor that knows its globals and binds them."""
+
+    def __init__(self, socket_path):
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.connect(str(socket_path))
         self.buffer = b""
@@ -26,12 +27,6 @@ class VirtualPointer:
         # The compositor expects new objects numbered one after the other.
         self.next_id = REGISTRY_ID + 1
         self._send(DISPLAY_ID, 1, struct.pack("=I", REGISTRY_ID))  # wl_display.get_registry
-        self._roundtrip()
-        seat = self._bind("wl_seat", 1)
-        manager = self._bind("zwlr_virtual_pointer_manager_v1", 1)
-        self.pointer = self._new_id()
-        # zwlr_virtual_pointer_manager_v1.create_virtual_pointer(seat, id)
-        self._send(manager, 0, struct.pack("=II", seat, self.pointer))
         self._roundtrip()
 
     def _new_id(self):
@@ -83,6 +78,36 @@ class VirtualPointer:
                 raise RuntimeError("the compositor closed the connection")
             self.buffer += data
 
+    def click(self, x, y, button="left", count=1):
+        # XWayland sends a press to the window under the pointer only after a motion inside
+        # it: a press that follows the pointer's entry alone is lost. So the pointer comes in
+        # as a mouse's does, passing the pixel beside the target.
+        self.move(x - 1 if x > 0 else x + 1, y)
+        self.move(x, y)
+        for i in range(count):
+            if i:
+                time.sleep(0.08)
+            self._button(BUTTONS[button], 1)
+            self._button(BUTTONS[button], 0)
+
+    def close(self):
+        # The compositor removes the fake devices with their client.
+        self.sock.close()
+
+
+class VirtualPointer(WaylandClient):
+    """wlroots' zwlr_virtual_pointer_v1 (sway)."""
+
+    def __init__(self, socket_path, size):
+        super().__init__(socket_path)
+        self.size = size
+        seat = self._bind("wl_seat", 1)
+        manager = self._bind("zwlr_virtual_pointer_manager_v1", 1)
+        self.pointer = self._new_id()
+        # zwlr_virtual_pointer_manager_v1.create_virtual_pointer(seat, id)
+        self._send(manager, 0, struct.pack("=II", seat, self.pointer))
+        self._roundtrip()
+
     def _time(self):
         return int(time.monotonic() * 1000) & 0xFFFFFFFF
 
@@ -96,22 +121,34 @@ class VirtualPointer:
         self._send(self.pointer, 4)
         self._roundtrip()
 
-    def click(self, x, y, button="left", count=1):
-        # XWayland sends a press to the window under the pointer only after a motion inside
-        # it: a press that follows the pointer's entry alone is lost. So the pointer comes in
-        # as a mouse's does, passing the pixel beside the target.
-        self.move(x - 1 if x > 0 else x + 1, y)
-        self.move(x, y)
-        for i in range(count):
-            if i:
-                time.sleep(0.08)
-            for state in (1, 0):
-                # button(time, button, state), then frame
-                args = struct.pack("=III", self._time(), BUTTONS[button], state)
-                self._send(self.pointer, 2, args)
-                self._send(self.pointer, 4)
-                self._roundtrip()
+    def _button(self, button, state):
+        # button(time, button, state), then frame
+        self._send(self.pointer, 2, struct.pack("=III", self._time(), button, state))
+        self._send(self.pointer, 4)
+        self._roundtrip()
 
-    def close(self):
-        # The compositor removes the pointer with its client.
-        self.sock.close()
+
+class FakeInput(WaylandClient):
+    """KWin's org_kde_kwin_fake_input: the device comes with the bound global, and KWin
+    ignores it until the client has said who it is."""
+
+    def __init__(self, socket_path):
+        super().__init__(socket_path)
+        self.device = self._bind("org_kde_kwin_fake_input", 4)
+        self._send(self.device, 0, _string("desktop test") + _string("drives the desktop"))
+        self._roundtrip()
+
+    def move(self, x, y):
+        # pointer_motion_absolute(x, y) in fixed point, aimed at the pixel's middle
+        self._send(self.device, 9, struct.pack("=ii", x * 256 + 128, y * 256 + 128))
+        self._roundtrip()
+
+    def _button(self, button, state):
+        self._send(self.device, 2, struct.pack("=II", button, state))
+        self._roundtrip()
+
+    def key(self, code):
+        """Presses and releases the key of Linux input code code."""
+        for state in (1, 0):
+            self._send(self.device, 10, struct.pack("=II", code, state))
+            self._roundtrip()

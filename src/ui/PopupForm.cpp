@@ -45,8 +45,10 @@ QLabel* Band(QWidget* Parent, const char* Name) {
 } // namespace
 
 TPPfrm::TPPfrm()
+    // Placed by itself, past the window manager: a tiling one (sway) centres every floating
+    // window it manages, whatever place the window asks for.
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
+                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
       TopImage(Band(this, "TopImage")), BottomImage(Band(this, "BottomImage")),
       LeftImage(Band(this, "LeftImage")), DescriptionMemo(new QLabel(this)),
       Timer([this] { TimerTimer(); }, 0) {

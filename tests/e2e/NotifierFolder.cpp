@@ -24,9 +24,12 @@ TNotifierFolder::TNotifierFolder(const std::string& Settings) {
     fs::create_directory(Folder / "run");
     fs::create_directory(Folder / "bin");
     std::ofstream(Folder / "bin" / "xdg-open")
-        << "#!/bin/sh\nenv > " << (Folder / "opener-env.txt").string()
-        << "\nprintf '%s\\n' \"$@\" >> " << (Folder / "opened.txt").string() << "\n";
+        << "#!/bin/sh\n{ env; grep SigBlk /proc/$$/status; } > "
+        << (Folder / "opener-env.txt").string() << "\nprintf '%s\\n' \"$@\" >> "
+        << (Folder / "opened.txt").string() << "\n";
     fs::permissions(Folder / "bin" / "xdg-open", fs::perms::owner_all);
+    // No user service manager answers unless a test says so.
+    WriteScript("systemctl", "exit 1\n");
     fs::permissions(Folder / "run", fs::perms::owner_all);
     std::ofstream(Folder / "settings.ini") << Settings;
     // ALSA's file plugin pipes each sound into a command of its own, which notes the play
@@ -98,6 +101,26 @@ std::vector<std::string> TNotifierFolder::OpenedLinks() const {
     for (std::string Line; std::getline(File, Line);)
         Links.push_back(Line);
     return Links;
+}
+
+void TNotifierFolder::WriteScript(const std::string& Name, const std::string& Body) const {
+    std::ofstream(Folder / "bin" / Name) << "#!/bin/sh\n" << Body;
+    fs::permissions(Folder / "bin" / Name, fs::perms::owner_all);
+}
+
+void TNotifierFolder::AnswerAsUserManager() const {
+    WriteScript("systemctl", "exit 0\n");
+    WriteScript("systemd-run",
+                "printf '%s\\n' \"$@\" > " + (Folder / "scope.txt").string() +
+                    "\nwhile [ \"$1\" != -- ]; do shift; done\nshift\nexec \"$@\"\n");
+}
+
+std::vector<std::string> TNotifierFolder::ScopeArguments() const {
+    std::ifstream File(Folder / "scope.txt");
+    std::vector<std::string> Arguments;
+    for (std::string Line; std::getline(File, Line);)
+        Arguments.push_back(Line);
+    return Arguments;
 }
 
 std::string TNotifierFolder::OpenerEnvironment() const {

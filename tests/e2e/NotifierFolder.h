@@ -31,8 +31,14 @@ public:
     // The addresses the notifier asked the desktop to open, in order. A recording xdg-open
     // stands first on the notifier's PATH, so no browser ever starts.
     std::vector<std::string> OpenedLinks() const;
-    // The environment the recording xdg-open was started with, one NAME=value a line.
+    // The environment the recording xdg-open was started with, one NAME=value a line, and its
+    // blocked signals ("SigBlk:" as /proc shows them).
     std::string OpenerEnvironment() const;
+    // Makes a user service manager answer: a systemctl that succeeds, and a systemd-run that
+    // records its arguments and runs the command after "--".
+    void AnswerAsUserManager() const;
+    // The arguments the recording systemd-run was given, one a line; none when it never ran.
+    std::vector<std::string> ScopeArguments() const;
 
     // The environment of a run: no display and no notify socket unless added.
     TEnvironment Environment() const;
@@ -46,6 +52,8 @@ public:
     TDatagramSocket Log;
 
 private:
+    void WriteScript(const std::string& Name, const std::string& Body) const;
+
     std::filesystem::path Folder;
 };
 

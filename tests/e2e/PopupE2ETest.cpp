@@ -69,6 +69,8 @@ TEST_F(PopupE2E, APopupRestsAboveTheWorkAreasCornerInItsColourAndAClickOpensItsP
     // Only the service reports to the service manager: what it starts cannot claim to be it.
     EXPECT_NE(Folder.OpenerEnvironment().find("PATH="), std::string::npos);
     EXPECT_EQ(Folder.OpenerEnvironment().find("NOTIFY_SOCKET="), std::string::npos);
+    // Without a user service manager the page opens as it always did.
+    EXPECT_TRUE(Folder.ScopeArguments().empty());
     EXPECT_TRUE(WaitFor([&] { return VisibleWindows(SharedSession(), 226, 113).empty(); },
                         std::chrono::seconds(20)))
         << "the popup stayed after its click";
@@ -109,4 +111,32 @@ TEST_F(PopupE2E, APopupRestsAtTheBottomRightOfAWorkAreaWhateverItsOrigin) {
         RunToEnd({"/usr/bin/xprop", "-root", "-remove", "_NET_WORKAREA"}, Display,
                  std::chrono::seconds(10));
     }
+}
+
+// Under a user service manager the browser starts in a scope of its own, so that stopping the
+// service does not take it and its tabs along; it starts with no signal blocked.
+TEST_F(PopupE2E, UnderAUserManagerTheClickOpensThePageInAScopeOfItsOwn) {
+    TFeedProcess Feed;
+    const std::int64_t ID = Feed.AddUpdate("Update one", 2, "9");
+    Feed.Serve();
+    TNotifierFolder Folder(SettingsText(true, 30, false));
+    Folder.AnswerAsUserManager();
+    Start(Folder, true);
+    WaitUntilRunning();
+    // Once the popup rests, a click on its text.
+    ASSERT_TRUE(
+        WaitFor([&] { return WindowPlace(SharedSession(), 226, 113, "Update one") == "+1054+677"; },
+                std::chrono::seconds(30)));
+    RunToEnd({"/usr/bin/xdotool", "mousemove", "1167", "750", "click", "1"},
+             SharedSession().Environment(CurrentEnvironment()), std::chrono::seconds(10));
+    const std::string Page =
+        "https://alerts.velantis.example/update_details.asp?id=" + std::to_string(ID);
+    EXPECT_TRUE(WaitFor([&] { return Folder.OpenedLinks() == std::vector<std::string>{Page}; },
+                        std::chrono::seconds(20)));
+    EXPECT_EQ(Folder.ScopeArguments(),
+              (std::vector<std::string>{"--user", "--scope", "--quiet", "--", "xdg-open", Page}));
+    EXPECT_NE(Folder.OpenerEnvironment().find("SigBlk:\t0000000000000000"), std::string::npos)
+        << Folder.OpenerEnvironment();
+    Notifier->Signal(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
 }

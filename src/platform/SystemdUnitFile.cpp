@@ -13,6 +13,16 @@ bool NeedsQuotes(char Char) {
            Char == 0x7F;
 }
 
+// systemd refuses an executable whose path holds a quote, a backslash or a control character,
+// however the path is written: the unit would never start.
+bool RefusedAsExecutable(std::string_view Executable) {
+    for (const char Char : Executable)
+        if (Char == '"' || Char == '\'' || Char == '\\' || static_cast<unsigned char>(Char) < ' ' ||
+            Char == 0x7F)
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::filesystem::path UserUnitFolder() {
@@ -54,7 +64,17 @@ std::string UnitFileText(std::string_view Description, std::string_view Executab
     Text.append(Description);
     Text += "\nPartOf=graphical-session.target\nAfter=graphical-session.target\n"
             "\n[Service]\nType=notify\nNotifyAccess=main\nExecStart=";
-    Text += ExecStartPath(Executable);
+    if (RefusedAsExecutable(Executable)) {
+        // The shell, whose path systemd takes, starts it in its own place (exec keeps the
+        // process the service's main one); an argument may hold what a path may not, and "$$"
+        // keeps systemd from expanding variables in it.
+        std::string Argument;
+        for (const char Char : ExecStartPath(Executable))
+            Argument += Char == '$' ? std::string("$$") : std::string(1, Char);
+        Text += "/bin/sh -c \"exec \\\"$$0\\\"\" " + Argument;
+    } else {
+        Text += ExecStartPath(Executable);
+    }
     Text += "\nRestart=on-failure\nRestartSec=5\n\n[Install]\nWantedBy=graphical-session.target\n";
     return Text;
 }

@@ -198,12 +198,12 @@ TEST(SystemdUnitFile, ExecStartKeepsThePathOneLiteralWord) {
 }
 
 // systemd's own parser reads the unit back: the executable must be found under the path
-// written, blanks, percent signs and shell characters included. (Quotes and backslashes
-// systemd refuses in an executable's path however they are written.)
+// written, blanks, percent signs, shell characters, quotes and backslashes included.
 TEST(SystemdUnitFile, SystemdAcceptsTheUnitOfAnAwkwardPath) {
     if (std::system("command -v systemd-analyze >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "systemd-analyze is not installed";
-    for (const std::string Name : {"Velantis Zozuzizu 100%", "$HOME;a&b|(c)#d~*?"}) {
+    for (const std::string Name : {"Velantis Zozuzizu 100%", "$HOME;a&b|(c)#d~*?", "it's",
+                                   "a\"b\\c", "tab\there", "it's $HOME 100%"}) {
         TTempDir Dir;
         const fs::path Folder = Dir.Path() / Name;
         fs::create_directories(Folder);
@@ -215,6 +215,19 @@ TEST(SystemdUnitFile, SystemdAcceptsTheUnitOfAnAwkwardPath) {
                                    (Dir.Path() / "verify.err").string() + "'";
         EXPECT_EQ(std::system(Verify.c_str()), 0) << Name << ReadFile(Dir.Path() / "verify.err");
     }
+}
+
+// A path systemd refuses as an executable's is handed to the shell as an argument, which exec
+// runs in the shell's place.
+TEST(SystemdUnitFile, APathSystemdRefusesIsStartedThroughTheShell) {
+    const std::string Text = UnitFileText("Velantis Zozuzizu", "/opt/it's $HOME/a\"b\\c/zz");
+    EXPECT_NE(Text.find("\nExecStart=/bin/sh -c \"exec \\\"$$0\\\"\" "
+                        "\"/opt/it's $$HOME/a\\\"b\\\\c/zz\"\n"),
+              std::string::npos)
+        << Text;
+    EXPECT_NE(
+        UnitFileText("Velantis Zozuzizu", "/opt/$HOME/zz").find("\nExecStart=/opt/$HOME/zz\n"),
+        std::string::npos);
 }
 
 TEST(SystemdNotify, OneDatagramPerReportWithTheWholeRecord) {

@@ -1,7 +1,5 @@
 #include "settings/Paths.h"
 
-#include <filesystem>
-
 namespace zz {
 
 std::string AppPath;
@@ -12,12 +10,6 @@ void InitPathsAt(const std::string& Directory) {
     if (AppPath.empty() || AppPath.back() != '/')
         AppPath += '/';
     IniFileName = AppPath + "settings.ini";
-}
-
-void InitPaths() {
-    std::error_code Error;
-    const auto Exe = std::filesystem::read_symlink("/proc/self/exe", Error);
-    InitPathsAt(Error ? std::filesystem::current_path().string() : Exe.parent_path().string());
 }
 
 } // namespace zz

@@ -10,9 +10,8 @@ extern std::string AppPath;
 // AppPath + "settings.ini".
 extern std::string IniFileName;
 
-// Sets AppPath and IniFileName from the executable's own path.
-void InitPaths();
-// Same, for a given directory (tools and tests point the notifier at a folder of their own).
+// Sets AppPath and IniFileName for Directory: the executable's own folder, or a folder of their
+// own where tools and tests point the notifier.
 void InitPathsAt(const std::string& Directory);
 
 } // namespace zz

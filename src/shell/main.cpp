@@ -78,6 +78,15 @@ int main(int argc, char** argv) {
     LoadFonts();
 
     const std::string ExePath = ExecutablePath();
+    // Settings and today's queue live beside the executable. Without its path no folder is
+    // surely the program's: the current one may be the user's home, whose Temp/ would be cleared.
+    if (ExePath.empty()) {
+        const std::string Message =
+            "The notifier cannot read the path of its own executable (/proc/self/exe) and ends.";
+        std::fprintf(stderr, "zozuzizu: %s\n", Message.c_str());
+        LogEvent(Message, 2);
+        return 1;
+    }
     const std::string ExeFileName = std::filesystem::path(ExePath).filename().string();
     if (!SessionBusGiven && !RunsWithoutDisplay())
         LogEvent("No session bus is given: the notifier runs without desktop notifications and "
@@ -103,7 +112,7 @@ int main(int argc, char** argv) {
         new TTavrinService(RunsWithoutDisplay() ? TTrayHost::Absent : DesktopTrayHost());
     AnalyzeThread = nullptr;
     AlertsQueue.SetLength(0);
-    InitPaths();
+    InitPathsAt(std::filesystem::path(ExePath).parent_path().string());
 
     // The settings dialog comes after "Today's Alerts", whose Settings zone shows it.
     TSettingsForm* SettingsForm = nullptr;

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -309,4 +312,29 @@ TEST_F(ServiceE2E, ItsIconSitsInTheTray) {
     EXPECT_TRUE(Embedded) << "no 22-pixel icon of the notifier in trayer's panel";
     Notifier->Signal(SIGTERM);
     EXPECT_EQ(ExitCode(), 0);
+}
+
+// Without its own path the notifier has no folder of its own: it says so and ends, leaving the
+// folder it was started in (for a user service, the home folder) as it was.
+TEST_F(ServiceE2E, WithoutItsOwnPathItSaysSoAndLeavesTheCurrentFolderAlone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "hiding /proc/self/exe takes a mount namespace of the test's own";
+    TNotifierFolder Folder(DefaultSettings);
+    const std::filesystem::path Home = Folder.Path() / "home";
+    std::filesystem::create_directories(Home / "Temp");
+    std::ofstream(Home / "Temp" / "kept.txt") << "the user's";
+    // /proc hidden in a mount namespace of the notifier's own.
+    TChildProcess Run({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                       "mount -t tmpfs none /proc && cd \"$0\" && exec \"$1\"", Home.string(),
+                       Folder.Executable()},
+                      SharedSession().Environment(Folder.Environment()),
+                      (Folder.Path() / "stdout.txt").string(),
+                      (Folder.Path() / "stderr.txt").string());
+    const std::optional<int> Status = Run.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(Status && WIFEXITED(*Status));
+    EXPECT_EQ(WEXITSTATUS(*Status), 1);
+    EXPECT_NE(Errors(Folder).find("cannot read the path of its own executable"), std::string::npos)
+        << Errors(Folder);
+    EXPECT_TRUE(std::filesystem::exists(Home / "Temp" / "kept.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Home / "settings.ini"));
 }

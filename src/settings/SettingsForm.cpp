@@ -1,6 +1,8 @@
 #include "settings/SettingsForm.h"
 
 #include "settings/AlertOptionKeys.h"
+#include "settings/IniText.h"
+#include "settings/Paths.h"
 #include "settings/SettingsReaders.h"
 #include "settings/SettingsRecords.h"
 #include "settings/SettingsStore.h"
@@ -282,27 +284,40 @@ void TSettingsForm::CancelButtonClick() {
 }
 
 void TSettingsForm::SaveSettings() {
+    struct TEntry {
+        std::string_view Section;
+        std::string_view Key;
+        std::string Value;
+    };
+    std::vector<TEntry> Entries;
     for (std::size_t Index = 0; Index < OptionChecks.size(); ++Index)
-        WriteSetting(SectionAlerts, AlertOptionKeys[Index].Key, Flag(OptionChecks[Index]));
-    WriteSetting(SectionSounds, "PlaySound", Flag(SoundsCheck));
-    WriteSetting(SectionSounds, "SoundFile", SoundFile->text().toStdString());
-    WriteSetting(SectionAlertMethod, "AlertUser", Flag(AlertCheck));
-    WriteSetting(SectionAlertMethod, "PopupTimeout", Number(AlertDisplayTime));
+        Entries.push_back({SectionAlerts, AlertOptionKeys[Index].Key, Flag(OptionChecks[Index])});
+    Entries.push_back({SectionSounds, "PlaySound", Flag(SoundsCheck)});
+    Entries.push_back({SectionSounds, "SoundFile", SoundFile->text().toStdString()});
+    Entries.push_back({SectionAlertMethod, "AlertUser", Flag(AlertCheck)});
+    Entries.push_back({SectionAlertMethod, "PopupTimeout", Number(AlertDisplayTime)});
     if (IntervalAutomatically->isChecked())
-        WriteSetting(SectionInterval, "IntervalType", "0");
+        Entries.push_back({SectionInterval, "IntervalType", "0"});
     if (IntervalScheduled->isChecked())
-        WriteSetting(SectionInterval, "IntervalType", "1");
+        Entries.push_back({SectionInterval, "IntervalType", "1"});
     if (DailyCheck->isChecked())
-        WriteSetting(SectionInterval, "ScheduledInterval", "0");
+        Entries.push_back({SectionInterval, "ScheduledInterval", "0"});
     if (WeeklyCheck->isChecked())
-        WriteSetting(SectionInterval, "ScheduledInterval", "1");
-    WriteSetting(SectionInterval, "ScheduledDailyHour", Number(DayHour));
-    WriteSetting(SectionInterval, "ScheduledDailyMinute", Number(DayMinute));
-    WriteSetting(SectionInterval, "ScheduledWeeklyHour", Number(WeeklyHour));
-    WriteSetting(SectionInterval, "ScheduledWeeklyMinute", Number(WeeklyMinute));
+        Entries.push_back({SectionInterval, "ScheduledInterval", "1"});
+    Entries.push_back({SectionInterval, "ScheduledDailyHour", Number(DayHour)});
+    Entries.push_back({SectionInterval, "ScheduledDailyMinute", Number(DayMinute)});
+    Entries.push_back({SectionInterval, "ScheduledWeeklyHour", Number(WeeklyHour)});
+    Entries.push_back({SectionInterval, "ScheduledWeeklyMinute", Number(WeeklyMinute)});
     for (std::size_t Index = 0; Index < DayNames.size(); ++Index)
         if (WeekDay->currentText() == QLatin1String(DayNames[Index]))
-            WriteSetting(SectionInterval, "ScheduledDay", std::to_string(Index + 1));
+            Entries.push_back({SectionInterval, "ScheduledDay", std::to_string(Index + 1)});
+    // Every value is checked before the first write: a value the file cannot hold (a line break
+    // pasted into the sound file's name) must not leave half of the keys written.
+    for (const TEntry& Entry : Entries)
+        if (!IsWritableIniEntry(Entry.Section, Entry.Key, Entry.Value))
+            throw ESettingsWriteError(IniFileName);
+    for (const TEntry& Entry : Entries)
+        WriteSetting(Entry.Section, Entry.Key, Entry.Value);
 }
 
 } // namespace zz

@@ -568,6 +568,22 @@ TEST_F(SettingsFormTest, AFailedSaveIsLoggedOnceAndKeepsTheDialogAndTheRecords) 
     EXPECT_EQ(FileText(), Original);
 }
 
+// A value the file cannot hold, such as a sound file's name with a line break pasted from a
+// terminal, fails the save before any key is written: settings.ini stays as it was.
+TEST_F(SettingsFormTest, AValueTheFileCannotHoldLeavesTheFileUntouched) {
+    const std::string Original = "[Alerts]\naoWin95=1\n[AlertMethod]\nPopupTimeout=3\n";
+    StartWith(Original);
+    Form->ShowSettings();
+    Click("Windows98Check");
+    Control<QLineEdit>("SoundFile")->setText("/usr/share/sounds/ding.wav\nrm -rf");
+    Click("OkButton");
+    EXPECT_EQ(Logged, std::vector<std::string>{"Unable to write to " + IniFileName});
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(AlertOptions, OptionBit(aoWin95));
+    EXPECT_TRUE(Applied.empty());
+    EXPECT_EQ(FileText(), Original);
+}
+
 TEST_F(SettingsFormTest, TheBrowseButtonPutsTheChosenFileIntoTheField) {
     const QString Chosen = Folder.filePath("chime.wav");
     QFile(Chosen).open(QIODevice::WriteOnly);

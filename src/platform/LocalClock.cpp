@@ -16,6 +16,9 @@ TLocalTime TLocalClock::Now() {
 }
 
 TLocalTime LocalTimeAt(std::time_t Time) {
+    // localtime_r reads the time zone only once; tzset reads it again when TZ or, with TZ unset,
+    // /etc/localtime has changed since, so that a new time zone is taken up at the next tick.
+    tzset();
     std::tm Local{};
     localtime_r(&Time, &Local);
     TLocalTime Result;

@@ -69,6 +69,16 @@ TEST(LocalClock, ReadsTheWallClockOfTheProcessTimeZone) {
     }
 }
 
+// A time zone changed while the notifier runs is taken up at the next reading: the C library
+// itself reads it once only.
+TEST(LocalClock, ATimeZoneChangedMeanwhileIsTakenUpAtTheNextReading) {
+    const TTimeZone Zone("UTC0");
+    const std::time_t Time = UtcTime(2026y / 12 / 13, 12, 0);
+    EXPECT_EQ(LocalTimeAt(Time).Hour, 12u);
+    setenv("TZ", "JST-9", 1);
+    EXPECT_EQ(LocalTimeAt(Time).Hour, 21u);
+}
+
 TEST(LocalClock, WallMinutesCountFromTheEpochOfTheSameClock) {
     const TTimeZone Zone("UTC0");
     const std::time_t Time = UtcTime(2026y / 12 / 12, 19, 10);

@@ -35,6 +35,7 @@ public:
     FeedServerProcess& operator=(const FeedServerProcess&) = delete;
 
     int Port() const { return ListeningPort; }
+    pid_t Id() const { return Pid; }
     // Sends SIGTERM and returns the exit status.
     int Stop();
 

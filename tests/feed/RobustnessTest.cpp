@@ -6,7 +6,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace zz {
 namespace {
@@ -166,6 +175,48 @@ TEST_F(RobustnessTest, TwoHundredClientsAtOnce) {
     }
     EXPECT_EQ(Answered, Clients);
     ExpectStillServing();
+}
+
+// The CPU time the process has used so far, in clock ticks.
+long CpuTicks(pid_t Pid) {
+    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string Text((std::istreambuf_iterator<char>(Stat)), {});
+    std::istringstream Fields(Text.substr(Text.rfind(')') + 2));
+    std::string Field;
+    long User = 0, System = 0;
+    for (int Index = 3; Index <= 15 && Fields >> Field; ++Index) {
+        if (Index == 14)
+            User = std::stol(Field);
+        if (Index == 15)
+            System = std::stol(Field);
+    }
+    return User + System;
+}
+
+// Out of descriptors, the server neither spins on the clients it cannot take nor loses them:
+// they are served once a connection ends.
+TEST(FeedServerTest, OutOfDescriptorsItWaitsForOneInsteadOfSpinning) {
+    rlimit Before{};
+    ::getrlimit(RLIMIT_NOFILE, &Before);
+    rlimit Few = Before;
+    Few.rlim_cur = 24;
+    ::setrlimit(RLIMIT_NOFILE, &Few);
+    test::ServerFixture Server;
+    ::setrlimit(RLIMIT_NOFILE, &Before);
+
+    std::vector<std::unique_ptr<test::RawTdsClient>> Clients;
+    for (int Index = 0; Index < 30; ++Index)
+        Clients.push_back(std::make_unique<test::RawTdsClient>(Server.Port()));
+    // The later clients wait in the listener's queue; the server has nothing else to do.
+    const long Start = CpuTicks(Server.Process().Id());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(CpuTicks(Server.Process().Id()) - Start, 20) << "the server spun";
+
+    // As connections end, the waiting clients are taken in turn, the last one too.
+    for (int Index = 0; Index < 20; ++Index)
+        Clients[static_cast<std::size_t>(Index)].reset();
+    ASSERT_TRUE(Clients.back()->Login(Login()));
+    EXPECT_EQ(RowsOf(*Clients.back(), test::NotifierUpdatesQuery()), 2u);
 }
 
 TEST(FeedServerTest, SigtermEndsTheServerCleanly) {

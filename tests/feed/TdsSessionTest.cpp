@@ -260,6 +260,29 @@ TEST_F(SessionTest, PreparedStatementsRoundTrip) {
     EXPECT_EQ(Gone.Dones.back().Status, TdsDone::Error);
 }
 
+// A client that prepares without ever unpreparing is refused once the connection holds 1,024
+// statements, as a server out of memory refuses it; unpreparing one makes room again.
+TEST_F(SessionTest, PreparedStatementsPerConnectionAreBounded) {
+    Start();
+    LogIn();
+    const auto Prepare = [&] {
+        return Ask(Rpc, test::RpcById(11, {IntArg(std::nullopt, 1), NTextArg(std::nullopt),
+                                           NTextArg(test::VirusQueryText), IntArg(1)}));
+    };
+    std::int32_t First = 0;
+    for (int Count = 0; Count < 1024; ++Count) {
+        const test::Scanned Prepared = Prepare();
+        ASSERT_TRUE(Prepared.Errors.empty()) << Count;
+        if (Count == 0)
+            First = *Prepared.ReturnValues.at(0);
+    }
+    const test::Scanned Refused = Prepare();
+    EXPECT_EQ(Refused.Errors.at(0).Number, 701);
+    EXPECT_TRUE(Refused.ReturnValues.empty());
+    Ask(Rpc, test::RpcById(15, {IntArg(First)}));
+    EXPECT_TRUE(Prepare().Errors.empty());
+}
+
 TEST_F(SessionTest, RpcErrorsKeepTheConnectionUsable) {
     Start();
     LogIn();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -25,6 +26,8 @@ constexpr std::size_t ReadChunk = 64 * 1024;
 // output waits for it, so its answers cannot pile up without bound.
 constexpr std::size_t MaxUnsentOutput = 16 * 1024 * 1024;
 constexpr int MaxEvents = 64;
+// How long the listener rests when the process has no descriptor left for a new client.
+constexpr std::chrono::milliseconds AcceptPause{100};
 
 [[noreturn]] void Fail(const std::string& What) {
     throw std::runtime_error(What + ": " + std::strerror(errno));
@@ -122,6 +125,13 @@ void FeedServer::Run() {
 void FeedServer::Accept() {
     while (true) {
         const int Fd = ::accept4(Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (Fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+            // The waiting client stays queued and the listener readable: watched on, it would
+            // wake the loop at once, for ever. It rests until a connection ends or a while passes.
+            ::epoll_ctl(Epoll, EPOLL_CTL_DEL, Listener, nullptr);
+            AcceptResumes = TdsConnection::Clock::now() + AcceptPause;
+            return;
+        }
         if (Fd < 0)
             return; // EAGAIN, or a client gone before it was accepted
         const int On = 1;
@@ -219,10 +229,21 @@ void FeedServer::Close(int Fd) {
     ::epoll_ctl(Epoll, EPOLL_CTL_DEL, Fd, nullptr);
     ::close(Fd);
     Connections.erase(Fd);
+    ResumeAccepting();
+}
+
+void FeedServer::ResumeAccepting() {
+    if (!AcceptResumes)
+        return;
+    AcceptResumes.reset();
+    epoll_event Event{};
+    Event.events = EPOLLIN;
+    Event.data.fd = Listener;
+    ::epoll_ctl(Epoll, EPOLL_CTL_ADD, Listener, &Event);
 }
 
 int FeedServer::MillisToNextDeadline() const {
-    std::optional<TdsConnection::Clock::time_point> Next;
+    std::optional<TdsConnection::Clock::time_point> Next = AcceptResumes;
     for (const auto& [Fd, C] : Connections)
         if (const auto Due = C->Link.Deadline(); Due && (!Next || *Due < *Next))
             Next = Due;
@@ -235,6 +256,8 @@ int FeedServer::MillisToNextDeadline() const {
 
 void FeedServer::FireTimers() {
     const auto Now = TdsConnection::Clock::now();
+    if (AcceptResumes && *AcceptResumes <= Now)
+        ResumeAccepting();
     std::vector<int> Due;
     for (const auto& [Fd, C] : Connections)
         if (const auto When = C->Link.Deadline(); When && *When <= Now)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace zz {
 
@@ -34,6 +35,8 @@ private:
     void Flush(Connection& C);
     void Watch(Connection& C);
     void Close(int Fd);
+    // Watches the listener again after Accept set it aside.
+    void ResumeAccepting();
     int MillisToNextDeadline() const;
     void FireTimers();
 
@@ -44,6 +47,8 @@ private:
     int Listener = -1;
     int Signals = -1;
     std::uint64_t Accepted = 0;
+    // Set while the listener rests for want of descriptors: when it is watched again.
+    std::optional<TdsConnection::Clock::time_point> AcceptResumes;
     std::map<int, std::unique_ptr<Connection>> Connections;
 };
 

@@ -17,6 +17,8 @@ namespace {
 constexpr std::uint8_t LoginFailedClass = 14;
 // Requests that arrive while an answer is held back wait in line, within bounds.
 constexpr std::size_t MaxQueued = 64;
+// Statements prepared and never unprepared stay with the connection, within bounds too.
+constexpr std::size_t MaxPrepared = 1024;
 
 // The highest version this server speaks that is not above the client's.
 std::optional<std::uint32_t> NegotiatedVersion(std::uint32_t Client) {
@@ -214,6 +216,13 @@ bool TdsSession::Call(const RpcCall& Each, TokenWriter& W, Answer& Reply) {
     case RpcProc::Prepare:
         if (!(Text = TextParam(Each, 2))) {
             AnswerError(W, Missing(Each, "@stmt"), Entry);
+            break;
+        }
+        if (Handles.size() >= MaxPrepared) {
+            AnswerError(W,
+                        {701, "There is insufficient system memory in resource pool 'default' to "
+                              "run this query."},
+                        Entry);
             break;
         }
         Entry.Handle = NextHandle++;

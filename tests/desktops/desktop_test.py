@@ -235,6 +235,7 @@ class Run:
             return spots
 
         spots = wait_until(icon_spots, 30, "an icon-sized change in the panel")
+        seen = time.monotonic() - self.started_at
         # A clock that ticked meanwhile changes text, which is wider than high or narrower; the
         # icon is square.
         spots.sort(key=lambda s: abs(s[2] - s[3]))
@@ -245,7 +246,8 @@ class Run:
         entries = sni.menu_entries(dbus.bus.BusConnection(self.x_env()["DBUS_SESSION_BUS_ADDRESS"]))
         if entries not in (None, [ALERTS, "Settings"]):
             raise Failure(f"the icon is shown, but its menu holds {entries}")
-        return f"icon at {x},{y} {w}x{h} in the panel, menu {entries}"
+        return (f"icon at {x},{y} {w}x{h} in the panel {seen:.2f} s after the start, "
+                f"menu {entries}")
 
     # Step 2: the popup rests inside the work area at its bottom right, in its level's colour.
     def step_popup(self):
@@ -406,7 +408,14 @@ class Run:
             wait_until(lambda: time.localtime().tm_sec < 45, 20, "a fresh minute")
             self.before = self.scratch("tray-before")
             self.start_notifier(self.folder, port)
+            self.started_at = time.monotonic()
             wait_until(self.running, 30, "the notifier reporting running")
+            running = time.monotonic() - self.started_at
+            statements = self.work / "statements.log"
+            wait_until(lambda: statements.exists() and statements.stat().st_size > 0, 30,
+                       "the first query at the feed")
+            self.record("start", True, f"running after {running:.2f} s, first query at the feed "
+                                       f"after {time.monotonic() - self.started_at:.2f} s")
         except Exception as error:  # noqa: BLE001: anything that stops the start fails the run
             self.record("start", False, describe(error))
             return False

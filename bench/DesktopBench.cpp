@@ -3,7 +3,7 @@
 // - start-up, repeated: exec to "STATUS=running" on the notify socket, to the TCP connection
 //   and the first request of the first check arriving at zozuzizu-feed (through a relay of
 //   the benchmark's own that reads the TDS packet headers), and to the tray icon viewable in
-//   trayer; then, once the process went quiet, its VmRSS, VmHWM and CPU time;
+//   trayer; then, once the process went quiet, its VmRSS, VmHWM, Pss, Uss and CPU time;
 // - both programs idle side by side for --idle-seconds (default 300) in automatic mode, their
 //   CPU time over it, and the notifier's up to its scheduled check if one falls inside;
 // - list mode with --alerts updates (default 1000) for Windows XP in the feed: memory once the
@@ -302,6 +302,9 @@ bool RunStarts(const TXSession& Session, const TTdsRelay& Relay, int Starts) {
                "KiB");
     PrintRange("VmHWM when quiet", Column(Notifier, [](auto& R) { return R.Memory.PeakKiB; }),
                "KiB");
+    PrintRange("Pss when quiet", Column(Notifier, [](auto& R) { return R.Memory.PssKiB; }), "KiB");
+    PrintRange("Uss (private) when quiet",
+               Column(Notifier, [](auto& R) { return R.Memory.UssKiB; }), "KiB");
     PrintRange("CPU time of the start-up", Column(Notifier, [](auto& R) { return 1000 * R.Cpu; }),
                "ms");
     std::printf("zz_minimal_tray, %d starts:\n", Starts);
@@ -310,6 +313,9 @@ bool RunStarts(const TXSession& Session, const TTdsRelay& Relay, int Starts) {
                "ms");
     PrintRange("VmRSS when quiet", Column(Tray, [](auto& R) { return R.Memory.RssKiB; }), "KiB");
     PrintRange("VmHWM when quiet", Column(Tray, [](auto& R) { return R.Memory.PeakKiB; }), "KiB");
+    PrintRange("Pss when quiet", Column(Tray, [](auto& R) { return R.Memory.PssKiB; }), "KiB");
+    PrintRange("Uss (private) when quiet", Column(Tray, [](auto& R) { return R.Memory.UssKiB; }),
+               "KiB");
     PrintRange("CPU time of the start-up", Column(Tray, [](auto& R) { return 1000 * R.Cpu; }),
                "ms");
     std::fflush(stdout);
@@ -349,15 +355,16 @@ bool RunIdle(const TXSession& Session, const TTdsRelay& Relay, int Seconds) {
     const TProcessMemory TrayMemory = ProcessMemory(TrayPid);
     const std::size_t Checks = Relay.Connections().size() - Connections;
     std::printf("zozuzizu idle %d s: CPU %.4f s (utime+stime %.2f s), connections to the feed "
-                "%zu; VmRSS %ld KiB, VmHWM %ld KiB at the end\n",
+                "%zu; VmRSS %ld KiB, VmHWM %ld KiB, Pss %ld KiB, Uss %ld KiB at the end\n",
                 Seconds, NotifierCpu, NotifierStat, Checks, NotifierMemory.RssKiB,
-                NotifierMemory.PeakKiB);
+                NotifierMemory.PeakKiB, NotifierMemory.PssKiB, NotifierMemory.UssKiB);
     if (BeforeCheck)
         std::printf("  of which up to the scheduled check %.1f s in: CPU %.4f s (1 s sampling)\n",
                     Millis(CheckAt - From) / 1000, *BeforeCheck);
     std::printf("zz_minimal_tray idle %d s: CPU %.4f s (utime+stime %.2f s); VmRSS %ld KiB, "
-                "VmHWM %ld KiB at the end\n",
-                Seconds, TrayCpu, TrayStat, TrayMemory.RssKiB, TrayMemory.PeakKiB);
+                "VmHWM %ld KiB, Pss %ld KiB, Uss %ld KiB at the end\n",
+                Seconds, TrayCpu, TrayStat, TrayMemory.RssKiB, TrayMemory.PeakKiB,
+                TrayMemory.PssKiB, TrayMemory.UssKiB);
     std::printf("load average after the idle time: %s\n", LoadAverage().c_str());
     std::fflush(stdout);
     return Stop(Notifier) == 0 && Stop(Tray) == 128 + SIGTERM;
@@ -390,8 +397,10 @@ bool RunListMode(const TXSession& Session, int Alerts) {
     std::printf("zozuzizu list mode, %d updates: first query %.1f ms after exec, quiet %.1f ms "
                 "after exec (3 s without CPU or traffic), %zu requests\n",
                 Alerts, Start.ToQuery, Millis(Quiet - Start.Exec), Requests);
-    std::printf("  VmRSS %ld KiB, VmHWM %ld KiB when quiet; 5 s later VmRSS %ld KiB; CPU %.3f s\n",
-                Listed.RssKiB, Listed.PeakKiB, Later.RssKiB, Cpu);
+    std::printf("  VmRSS %ld KiB, VmHWM %ld KiB, Pss %ld KiB, Uss %ld KiB when quiet; 5 s later "
+                "VmRSS %ld KiB, Pss %ld KiB, Uss %ld KiB; CPU %.3f s\n",
+                Listed.RssKiB, Listed.PeakKiB, Listed.PssKiB, Listed.UssKiB, Later.RssKiB,
+                Later.PssKiB, Later.UssKiB, Cpu);
     std::printf("  saved at the end: %zu records, %zu of them shown; exit status %d\n",
                 Saved.size(), Shown, Status);
     std::fflush(stdout);

@@ -30,6 +30,15 @@ TProcessMemory ProcessMemory(pid_t Pid) {
             Status >> Memory.PeakKiB;
         Status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
+    std::ifstream Rollup(ProcFile(Pid, "smaps_rollup"));
+    while (Rollup >> Key) {
+        long KiB = 0;
+        if (Key == "Pss:" && Rollup >> KiB)
+            Memory.PssKiB = KiB;
+        else if ((Key == "Private_Clean:" || Key == "Private_Dirty:") && Rollup >> KiB)
+            Memory.UssKiB += KiB;
+        Rollup.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
     return Memory;
 }
 

@@ -9,6 +9,10 @@ namespace zz {
 struct TProcessMemory {
     long RssKiB = 0;  // VmRSS
     long PeakKiB = 0; // VmHWM
+    // From smaps_rollup: the resident pages each divided by the number of processes sharing
+    // them (Pss), and those of this process alone (Private_Clean + Private_Dirty).
+    long PssKiB = 0;
+    long UssKiB = 0;
 };
 
 // Zeros when the process is gone.

@@ -5,7 +5,8 @@
 //   the benchmark's own that reads the TDS packet headers), and to the tray icon viewable in
 //   trayer; then, once the process went quiet, its VmRSS, VmHWM, Pss, Uss and CPU time;
 // - both programs idle side by side for --idle-seconds (default 300) in automatic mode, their
-//   CPU time over it, and the notifier's up to its scheduled check if one falls inside;
+//   CPU time over it, and the notifier's up to its scheduled check if one falls inside; then
+//   what the notifier keeps resident beyond the other program, mapping by mapping;
 // - list mode with --alerts updates (default 1000) for Windows XP in the feed: memory once the
 //   check is done and the process quiet, then the records saved as shown at its end.
 // Exit status 1 when something did not happen as described, 2 for wrong usage.
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +40,7 @@
 #include <string_view>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace zz;
@@ -322,6 +325,26 @@ bool RunStarts(const TXSession& Session, const TTdsRelay& Relay, int Starts) {
     return Clean;
 }
 
+// What the notifier keeps resident beyond the reference program, mapping by mapping: those
+// with at least 64 KiB more, largest difference first.
+void PrintExtraMappings(pid_t NotifierPid, pid_t TrayPid) {
+    const std::map<std::string, long> Notifier = ResidentByMapping(NotifierPid);
+    const std::map<std::string, long> Tray = ResidentByMapping(TrayPid);
+    auto InTray = [&Tray](const std::string& Name) {
+        const auto Found = Tray.find(Name);
+        return Found == Tray.end() ? 0L : Found->second;
+    };
+    std::vector<std::pair<long, std::string>> Extra;
+    for (const auto& [Name, KiB] : Notifier)
+        if (KiB - InTray(Name) >= 64)
+            Extra.emplace_back(KiB - InTray(Name), Name);
+    std::sort(Extra.rbegin(), Extra.rend());
+    std::printf("  resident in zozuzizu beyond zz_minimal_tray (KiB: more, zozuzizu, "
+                "zz_minimal_tray):\n");
+    for (const auto& [More, Name] : Extra)
+        std::printf("  %8ld %8ld %8ld  %s\n", More, Notifier.at(Name), InTray(Name), Name.c_str());
+}
+
 bool RunIdle(const TXSession& Session, const TTdsRelay& Relay, int Seconds) {
     TStart Tray = StartProgram(Session, nullptr);
     TStart Notifier = StartProgram(Session, &Relay);
@@ -365,6 +388,7 @@ bool RunIdle(const TXSession& Session, const TTdsRelay& Relay, int Seconds) {
                 "VmHWM %ld KiB, Pss %ld KiB, Uss %ld KiB at the end\n",
                 Seconds, TrayCpu, TrayStat, TrayMemory.RssKiB, TrayMemory.PeakKiB,
                 TrayMemory.PssKiB, TrayMemory.UssKiB);
+    PrintExtraMappings(NotifierPid, TrayPid);
     std::printf("load average after the idle time: %s\n", LoadAverage().c_str());
     std::fflush(stdout);
     return Stop(Notifier) == 0 && Stop(Tray) == 128 + SIGTERM;

@@ -1,6 +1,7 @@
 // What /proc tells about a running process: its memory and the CPU time of all its threads.
 #pragma once
 
+#include <map>
 #include <string>
 #include <sys/types.h>
 
@@ -17,6 +18,11 @@ struct TProcessMemory {
 
 // Zeros when the process is gone.
 TProcessMemory ProcessMemory(pid_t Pid);
+
+// Resident KiB of each file the process maps, from /proc/PID/smaps, all its mappings of a file
+// summed; "[heap]", "[stack]" and "[anon]" (every mapping without a name) for the rest. Empty
+// when the process is gone.
+std::map<std::string, long> ResidentByMapping(pid_t Pid);
 
 // User plus system time so far as /proc/PID/stat tells, in seconds at clock-tick resolution;
 // 0 when the process is gone.

@@ -20,8 +20,8 @@ struct TProcessMemory {
 TProcessMemory ProcessMemory(pid_t Pid);
 
 // Resident KiB of each file the process maps, from /proc/PID/smaps, all its mappings of a file
-// summed; "[heap]", "[stack]" and "[anon]" (every mapping without a name) for the rest. Empty
-// when the process is gone.
+// summed; the kernel's names such as "[heap]" and "[stack]" for the rest, and "[anon]" for every
+// mapping without a name. Empty when the process is gone.
 std::map<std::string, long> ResidentByMapping(pid_t Pid);
 
 // User plus system time so far as /proc/PID/stat tells, in seconds at clock-tick resolution;

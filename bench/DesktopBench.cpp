@@ -261,9 +261,14 @@ int Stop(TStart& Start) {
     return WIFEXITED(*Status) ? WEXITSTATUS(*Status) : 128 + WTERMSIG(*Status);
 }
 
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
 void PrintRange(const char* Name, std::vector<double> Values, const char* Unit) {
     std::sort(Values.begin(), Values.end());
-    std::printf("  %-44s median %8.1f  min %8.1f  max %8.1f %s\n", Name, Values[Values.size() / 2],
+    std::printf("  %-44s median %8.1f  min %8.1f  max %8.1f %s\n", Name, Median(Values),
                 Values.front(), Values.back(), Unit);
 }
 
@@ -321,6 +326,13 @@ bool RunStarts(const TXSession& Session, const TTdsRelay& Relay, int Starts) {
                "KiB");
     PrintRange("CPU time of the start-up", Column(Tray, [](auto& R) { return 1000 * R.Cpu; }),
                "ms");
+    auto Ratio = [&](auto Field) {
+        return Median(Column(Notifier, Field)) / Median(Column(Tray, Field));
+    };
+    std::printf("zozuzizu / zz_minimal_tray when quiet (medians): VmRSS %.2f, Pss %.2f, Uss %.2f\n",
+                Ratio([](auto& R) { return R.Memory.RssKiB; }),
+                Ratio([](auto& R) { return R.Memory.PssKiB; }),
+                Ratio([](auto& R) { return R.Memory.UssKiB; }));
     std::fflush(stdout);
     return Clean;
 }

@@ -3,9 +3,10 @@
 // - start-up, repeated: exec to "STATUS=running" on the notify socket, to the TCP connection
 //   and the first request of the first check arriving at zozuzizu-feed (through a relay of
 //   the benchmark's own that reads the TDS packet headers), and to the tray icon viewable in
-//   trayer; then, once the process went quiet, its VmRSS, VmHWM and CPU time;
+//   trayer; then, once the process went quiet, its VmRSS, VmHWM, Pss, Uss and CPU time;
 // - both programs idle side by side for --idle-seconds (default 300) in automatic mode, their
-//   CPU time over it, and the notifier's up to its scheduled check if one falls inside;
+//   CPU time over it, and the notifier's up to its scheduled check if one falls inside; then
+//   what the notifier keeps resident beyond the other program, mapping by mapping;
 // - list mode with --alerts updates (default 1000) for Windows XP in the feed: memory once the
 //   check is done and the process quiet, then the records saved as shown at its end.
 // Exit status 1 when something did not happen as described, 2 for wrong usage.
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +40,7 @@
 #include <string_view>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace zz;
@@ -258,9 +261,14 @@ int Stop(TStart& Start) {
     return WIFEXITED(*Status) ? WEXITSTATUS(*Status) : 128 + WTERMSIG(*Status);
 }
 
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
 void PrintRange(const char* Name, std::vector<double> Values, const char* Unit) {
     std::sort(Values.begin(), Values.end());
-    std::printf("  %-44s median %8.1f  min %8.1f  max %8.1f %s\n", Name, Values[Values.size() / 2],
+    std::printf("  %-44s median %8.1f  min %8.1f  max %8.1f %s\n", Name, Median(Values),
                 Values.front(), Values.back(), Unit);
 }
 
@@ -302,6 +310,9 @@ bool RunStarts(const TXSession& Session, const TTdsRelay& Relay, int Starts) {
                "KiB");
     PrintRange("VmHWM when quiet", Column(Notifier, [](auto& R) { return R.Memory.PeakKiB; }),
                "KiB");
+    PrintRange("Pss when quiet", Column(Notifier, [](auto& R) { return R.Memory.PssKiB; }), "KiB");
+    PrintRange("Uss (private) when quiet",
+               Column(Notifier, [](auto& R) { return R.Memory.UssKiB; }), "KiB");
     PrintRange("CPU time of the start-up", Column(Notifier, [](auto& R) { return 1000 * R.Cpu; }),
                "ms");
     std::printf("zz_minimal_tray, %d starts:\n", Starts);
@@ -310,10 +321,40 @@ bool RunStarts(const TXSession& Session, const TTdsRelay& Relay, int Starts) {
                "ms");
     PrintRange("VmRSS when quiet", Column(Tray, [](auto& R) { return R.Memory.RssKiB; }), "KiB");
     PrintRange("VmHWM when quiet", Column(Tray, [](auto& R) { return R.Memory.PeakKiB; }), "KiB");
+    PrintRange("Pss when quiet", Column(Tray, [](auto& R) { return R.Memory.PssKiB; }), "KiB");
+    PrintRange("Uss (private) when quiet", Column(Tray, [](auto& R) { return R.Memory.UssKiB; }),
+               "KiB");
     PrintRange("CPU time of the start-up", Column(Tray, [](auto& R) { return 1000 * R.Cpu; }),
                "ms");
+    auto Ratio = [&](auto Field) {
+        return Median(Column(Notifier, Field)) / Median(Column(Tray, Field));
+    };
+    std::printf("zozuzizu / zz_minimal_tray when quiet (medians): VmRSS %.2f, Pss %.2f, Uss %.2f\n",
+                Ratio([](auto& R) { return R.Memory.RssKiB; }),
+                Ratio([](auto& R) { return R.Memory.PssKiB; }),
+                Ratio([](auto& R) { return R.Memory.UssKiB; }));
     std::fflush(stdout);
     return Clean;
+}
+
+// What the notifier keeps resident beyond the reference program, mapping by mapping: those
+// with at least 64 KiB more, largest difference first.
+void PrintExtraMappings(pid_t NotifierPid, pid_t TrayPid) {
+    const std::map<std::string, long> Notifier = ResidentByMapping(NotifierPid);
+    const std::map<std::string, long> Tray = ResidentByMapping(TrayPid);
+    auto InTray = [&Tray](const std::string& Name) {
+        const auto Found = Tray.find(Name);
+        return Found == Tray.end() ? 0L : Found->second;
+    };
+    std::vector<std::pair<long, std::string>> Extra;
+    for (const auto& [Name, KiB] : Notifier)
+        if (KiB - InTray(Name) >= 64)
+            Extra.emplace_back(KiB - InTray(Name), Name);
+    std::sort(Extra.rbegin(), Extra.rend());
+    std::printf("  resident in zozuzizu beyond zz_minimal_tray (KiB: more, zozuzizu, "
+                "zz_minimal_tray):\n");
+    for (const auto& [More, Name] : Extra)
+        std::printf("  %8ld %8ld %8ld  %s\n", More, Notifier.at(Name), InTray(Name), Name.c_str());
 }
 
 bool RunIdle(const TXSession& Session, const TTdsRelay& Relay, int Seconds) {
@@ -349,15 +390,17 @@ bool RunIdle(const TXSession& Session, const TTdsRelay& Relay, int Seconds) {
     const TProcessMemory TrayMemory = ProcessMemory(TrayPid);
     const std::size_t Checks = Relay.Connections().size() - Connections;
     std::printf("zozuzizu idle %d s: CPU %.4f s (utime+stime %.2f s), connections to the feed "
-                "%zu; VmRSS %ld KiB, VmHWM %ld KiB at the end\n",
+                "%zu; VmRSS %ld KiB, VmHWM %ld KiB, Pss %ld KiB, Uss %ld KiB at the end\n",
                 Seconds, NotifierCpu, NotifierStat, Checks, NotifierMemory.RssKiB,
-                NotifierMemory.PeakKiB);
+                NotifierMemory.PeakKiB, NotifierMemory.PssKiB, NotifierMemory.UssKiB);
     if (BeforeCheck)
         std::printf("  of which up to the scheduled check %.1f s in: CPU %.4f s (1 s sampling)\n",
                     Millis(CheckAt - From) / 1000, *BeforeCheck);
     std::printf("zz_minimal_tray idle %d s: CPU %.4f s (utime+stime %.2f s); VmRSS %ld KiB, "
-                "VmHWM %ld KiB at the end\n",
-                Seconds, TrayCpu, TrayStat, TrayMemory.RssKiB, TrayMemory.PeakKiB);
+                "VmHWM %ld KiB, Pss %ld KiB, Uss %ld KiB at the end\n",
+                Seconds, TrayCpu, TrayStat, TrayMemory.RssKiB, TrayMemory.PeakKiB,
+                TrayMemory.PssKiB, TrayMemory.UssKiB);
+    PrintExtraMappings(NotifierPid, TrayPid);
     std::printf("load average after the idle time: %s\n", LoadAverage().c_str());
     std::fflush(stdout);
     return Stop(Notifier) == 0 && Stop(Tray) == 128 + SIGTERM;
@@ -390,8 +433,10 @@ bool RunListMode(const TXSession& Session, int Alerts) {
     std::printf("zozuzizu list mode, %d updates: first query %.1f ms after exec, quiet %.1f ms "
                 "after exec (3 s without CPU or traffic), %zu requests\n",
                 Alerts, Start.ToQuery, Millis(Quiet - Start.Exec), Requests);
-    std::printf("  VmRSS %ld KiB, VmHWM %ld KiB when quiet; 5 s later VmRSS %ld KiB; CPU %.3f s\n",
-                Listed.RssKiB, Listed.PeakKiB, Later.RssKiB, Cpu);
+    std::printf("  VmRSS %ld KiB, VmHWM %ld KiB, Pss %ld KiB, Uss %ld KiB when quiet; 5 s later "
+                "VmRSS %ld KiB, Pss %ld KiB, Uss %ld KiB; CPU %.3f s\n",
+                Listed.RssKiB, Listed.PeakKiB, Listed.PssKiB, Listed.UssKiB, Later.RssKiB,
+                Later.PssKiB, Later.UssKiB, Cpu);
     std::printf("  saved at the end: %zu records, %zu of them shown; exit status %d\n",
                 Saved.size(), Shown, Status);
     std::fflush(stdout);

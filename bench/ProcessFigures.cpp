@@ -30,7 +30,42 @@ TProcessMemory ProcessMemory(pid_t Pid) {
             Status >> Memory.PeakKiB;
         Status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
+    std::ifstream Rollup(ProcFile(Pid, "smaps_rollup"));
+    while (Rollup >> Key) {
+        long KiB = 0;
+        if (Key == "Pss:" && Rollup >> KiB)
+            Memory.PssKiB = KiB;
+        else if ((Key == "Private_Clean:" || Key == "Private_Dirty:") && Rollup >> KiB)
+            Memory.UssKiB += KiB;
+        Rollup.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
     return Memory;
+}
+
+std::map<std::string, long> ResidentByMapping(pid_t Pid) {
+    std::map<std::string, long> Resident;
+    std::ifstream Smaps(ProcFile(Pid, "smaps"));
+    std::string Line;
+    std::string Mapping;
+    while (std::getline(Smaps, Line)) {
+        std::istringstream Fields(Line);
+        std::string First;
+        Fields >> First;
+        if (First == "Rss:") {
+            long KiB = 0;
+            Fields >> KiB;
+            Resident[Mapping] += KiB;
+        } else if (!First.ends_with(':')) {
+            // A mapping's header: address range, permissions, offset, device, inode, name.
+            std::string Skip;
+            Fields >> Skip >> Skip >> Skip >> Skip;
+            Mapping.clear();
+            std::getline(Fields >> std::ws, Mapping);
+            if (Mapping.empty())
+                Mapping = "[anon]";
+        }
+    }
+    return Resident;
 }
 
 double ProcessCpuSeconds(pid_t Pid) {

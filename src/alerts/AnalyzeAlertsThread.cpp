@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <malloc.h>
 #include <stdexcept>
 
 namespace zz {
@@ -59,6 +60,9 @@ void TAnalyzeAlertsThread::Execute() {
 void TAnalyzeAlertsThread::Check() {
     Executed = true;
     LoadAlerts();
+    // The connection's and the result's buffers are free by now, but the heap keeps their
+    // pages; hand them back, or the idle notifier holds them until the next check.
+    malloc_trim(0);
 }
 
 void TAnalyzeAlertsThread::LoadAlerts() {

@@ -13,11 +13,15 @@
 #include "MessageRecorder.h"
 
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +83,26 @@ std::vector<std::string> Texts(const std::vector<nlohmann::json>& Statements) {
     return Result;
 }
 
+// Registers FreeTDS for unixODBC in a configuration of this process's own, with Library as the
+// driver and unixODBC told to unload it, and what it loaded, at each disconnect. unixODBC reads
+// its configuration once per process: only for death tests.
+void RegisterFreeTds(const QTemporaryDir& Config, const std::string& Library) {
+    std::ofstream(Config.filePath("odbcinst.ini").toStdString())
+        << "[FreeTDS]\nDriver=" << Library << "\nDontDLClose=0\n";
+    setenv("ODBCSYSINI", Config.path().toUtf8().constData(), 1);
+}
+
+// Whether the driver or the TLS library it brings is mapped into this process.
+bool DriverMapped() {
+    std::ifstream Maps("/proc/self/maps");
+    std::string Line;
+    while (std::getline(Maps, Line))
+        if (Line.find("libtdsodbc") != std::string::npos ||
+            Line.find("libgnutls") != std::string::npos)
+            return true;
+    return false;
+}
+
 class WorkerIntegrationTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -123,6 +147,8 @@ protected:
 private:
     TEventRecorder Recorder{Log};
 };
+
+using WorkerIntegrationDeathTest = WorkerIntegrationTest;
 
 } // namespace
 
@@ -370,4 +396,54 @@ TEST_F(WorkerIntegrationTest, SilentServerTimesOutTheLogin) {
     EXPECT_EQ(LastMessage(), (TRecordedMessage{0, 0}));
     EXPECT_EQ(Log, std::vector<TLogEntry>{ConnectError});
     EXPECT_TRUE(AlertsQueue.Empty());
+}
+
+// Where the driver is unloaded between checks, each check loads it afresh and reads as before.
+TEST_F(WorkerIntegrationDeathTest, EachCheckLoadsAgainTheDriverUnloadedAfterTheLast) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QTemporaryDir Config;
+            RegisterFreeTds(Config, "libtdsodbc.so");
+            Feed.AddUpdate("first fix", 2, "9", {}, 101);
+            Feed.Serve();
+            RunCheck(false);
+            const bool FirstUnloaded = !DriverMapped();
+            const bool FirstRead = AlertsQueue.Length() == 1 && AlertsQueue[0].ID == 101;
+            Feed.AddUpdate("second fix", 1, "10", {}, 102);
+            Feed.AddVirus("Worm", 4, 201);
+            RunCheck(true);
+            const bool SecondUnloaded = !DriverMapped();
+            const bool SecondRead = AlertsQueue.Length() == 3 && AlertsQueue[1].ID == 102 &&
+                                    AlertsQueue[2].ID == 201 && AlertsQueue[2].IsVirus == 1 &&
+                                    LastMessage() == (TRecordedMessage{100, 1});
+            std::fprintf(stderr, "unloaded %d %d, read %d %d, log entries %zu\n", FirstUnloaded,
+                         SecondUnloaded, FirstRead, SecondRead, Log.size());
+            std::exit(
+                FirstUnloaded && SecondUnloaded && FirstRead && SecondRead && Log.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "unloaded 1 1, read 1 1, log entries 0");
+}
+
+// A driver that cannot be loaded is a connection that cannot be opened, also for the next check.
+TEST_F(WorkerIntegrationDeathTest, ADriverThatCannotBeLoadedIsAConnectError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QTemporaryDir Config;
+            RegisterFreeTds(Config, Config.filePath("missing/libtdsodbc.so").toStdString());
+            Feed.AddUpdate("XP fix", 2, "9", {}, 11);
+            Feed.Serve();
+            RunCheck(true);
+            const bool FirstLogged = LastMessage() == (TRecordedMessage{100, 0}) &&
+                                     Log == std::vector<TLogEntry>{ConnectError};
+            RunCheck(false);
+            const bool SecondLogged = LastMessage() == (TRecordedMessage{0, 0}) &&
+                                      Log == (std::vector<TLogEntry>{ConnectError, ConnectError});
+            const bool Nothing = AlertsQueue.Empty() && Feed.Statements().empty();
+            std::fprintf(stderr, "logged %d %d, nothing read %d\n", FirstLogged, SecondLogged,
+                         Nothing);
+            std::exit(FirstLogged && SecondLogged && Nothing ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "logged 1 1, nothing read 1");
 }

@@ -80,6 +80,9 @@ void TAnalyzeAlertsThread::LoadAlerts() {
         }
         TOdbcStatement Query(Connection);
         Query.SetQueryTimeout(QueryTimeout);
+        // A record keeps 499 bytes of a title; one byte more tells where the last whole
+        // character ends. A longer title, however long, costs no more.
+        Query.LimitText(sizeof(TAlertItem::Title));
         if (UpdatesSQL != NullSQL)
             LoadQuery(Query, UpdatesSQL, 0);
         if (VirusSQL != NullSQL)

@@ -30,6 +30,10 @@ void TOdbcStatement::SetQueryTimeout(std::chrono::seconds Timeout) {
               SQL_HANDLE_STMT, Stmt);
 }
 
+void TOdbcStatement::LimitText(std::size_t Bytes) {
+    TextLimit = Bytes;
+}
+
 TOdbcResult TOdbcStatement::Open(const std::string& SQL) {
     auto* Text = reinterpret_cast<SQLCHAR*>(const_cast<char*>(SQL.c_str()));
     CheckOdbc(SQLPrepare(Stmt, Text, SQL_NTS), SQL_HANDLE_STMT, Stmt);
@@ -101,7 +105,8 @@ TOdbcValue TOdbcStatement::ReadNumber(unsigned short Column) {
 }
 
 // Reads a text in pieces: a long text arrives over several calls, each reporting the
-// truncation (01004) until the last.
+// truncation (01004) until the last. Past TextLimit the rest is left unread: the driver drops
+// it when the next column or row is asked for.
 TOdbcValue TOdbcStatement::ReadText(unsigned short Column) {
     std::string Value;
     char Buffer[1024];
@@ -116,6 +121,10 @@ TOdbcValue TOdbcStatement::ReadText(unsigned short Column) {
             return std::nullopt;
         const bool Truncated = Indicator == SQL_NO_TOTAL || Indicator >= SQLLEN{sizeof Buffer};
         Value.append(Buffer, Truncated ? sizeof Buffer - 1 : static_cast<std::size_t>(Indicator));
+        if (Value.size() >= TextLimit) {
+            Value.resize(TextLimit);
+            break;
+        }
         if (!Truncated)
             break;
     }

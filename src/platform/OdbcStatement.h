@@ -6,6 +6,8 @@
 #include "platform/OdbcResult.h"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ public:
 
     // A query running longer than Timeout is cancelled and fails (HYT00).
     void SetQueryTimeout(std::chrono::seconds Timeout);
+    // Keeps at most Bytes bytes of each text value; the rest of a longer one is never read
+    // into memory, whatever the server sends.
+    void LimitText(std::size_t Bytes);
 
     // Prepares and executes SQL, fetches its whole result and drains any further results, so
     // the connection is free for the next query. A failed prepare or execute throws
@@ -35,6 +40,7 @@ private:
 
     const TOdbcConnection& Owner;
     void* Stmt = nullptr;
+    std::size_t TextLimit = SIZE_MAX;
 };
 
 } // namespace zz

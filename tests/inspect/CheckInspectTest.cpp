@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 using Json = nlohmann::ordered_json;
 
@@ -134,4 +135,19 @@ TEST_F(InspectCheck, NothingToCheckWithoutOptions) {
     EXPECT_EQ(Run.ExitCode, 2);
     EXPECT_EQ(Run.Out, "");
     EXPECT_NE(Run.Err.find("Nothing to check"), std::string::npos) << Run.Err;
+}
+
+// Only the start of a long title is read, as much as a record keeps and one byte more: the
+// record's title ends on the same whole character as when the title was read whole.
+TEST_F(InspectCheck, ALongTitleIsCutOnTheSameCharacterAsWhenReadWhole) {
+    const std::string Tail(3000, 'b');
+    Feed.AddUpdate(std::string(498, 'a') + "\xC3\xA9" + Tail, 2, "9", {}, 1);
+    Feed.AddUpdate(std::string(497, 'a') + "\xC3\xA9" + Tail, 2, "9", {}, 2);
+    Feed.Serve();
+    const TInspectRun Run = RunCheck(Dir, Feed.Port());
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+    const Json Records = Run.Json()["records"];
+    ASSERT_EQ(Records.size(), 2u);
+    EXPECT_EQ(Records[0]["Title"], std::string(498, 'a'));
+    EXPECT_EQ(Records[1]["Title"], std::string(497, 'a') + "\xC3\xA9");
 }

@@ -112,6 +112,28 @@ TEST(OdbcIntegration, ABrokenFetchKeepsTheRowsReceived) {
     EXPECT_EQ(Result.Text(2, Result.ColumnOf("Title")), "Worm 23");
 }
 
+// A statement limited to a number of bytes keeps that many of each text and leaves the rest
+// unread, the next columns and rows read as ever; without a limit a text comes whole.
+TEST(OdbcIntegration, ALimitedStatementKeepsTheStartOfEachText) {
+    TFeedProcess Feed;
+    Feed.AddVirus(std::string(3000, 'W'), 4, 21);
+    Feed.AddVirus("Short", 3, 22);
+    Feed.Serve();
+
+    const TOdbcEnvironment Environment;
+    TOdbcConnection Connection(Environment);
+    Connection.Open(ConnectionText(Environment, DefaultLogin()), seconds(15));
+    TOdbcStatement Query(Connection);
+    EXPECT_EQ(Titles(Query.Open(Virus)),
+              (std::vector<std::string>{std::string(3000, 'W'), "Short"}));
+    Query.LimitText(500);
+    const TOdbcResult Limited = Query.Open(Virus);
+    EXPECT_EQ(Titles(Limited), (std::vector<std::string>{std::string(500, 'W'), "Short"}));
+    EXPECT_EQ(Limited.Int64(0, Limited.ColumnOf("Alert")), 4);
+    EXPECT_EQ(Limited.Int64(1, Limited.ColumnOf("ID")), 22);
+    Connection.Close();
+}
+
 TEST(OdbcIntegration, FailuresCarryTheirSqlState) {
     TFeedProcess Feed;
     Feed.Serve({"--delay-ms", "20000"});

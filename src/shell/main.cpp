@@ -31,7 +31,6 @@
 #include "ui/Scheduler.h"
 
 #include <QDBusConnection>
-#include <QMetaObject>
 
 #include <cstdio>
 #include <filesystem>
@@ -97,11 +96,10 @@ int main(int argc, char** argv) {
                                    NotifyAddress);
     TServiceHost Host(Manager,
                       {[&App] { App.exec(); },
-                       [&App, &Sound] {
+                       [&Loop, &Sound] {
                            // A stop must not wait behind the sounds of a long list of alerts.
                            Sound.Silence();
-                           QMetaObject::invokeMethod(&App, &QCoreApplication::quit,
-                                                     Qt::QueuedConnection);
+                           Loop.Quit();
                        },
                        ShowMessageBox},
                       ExeFileName, ExePath);

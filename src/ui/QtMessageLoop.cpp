@@ -23,6 +23,11 @@ QEvent::Type CallEventType() {
     return Type;
 }
 
+QEvent::Type QuitEventType() {
+    static const auto Type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return Type;
+}
+
 class TMessageEvent : public QEvent {
 public:
     explicit TMessageEvent(const TWindowMessage& Message)
@@ -62,6 +67,10 @@ protected:
         // Qt's queue, which ThreadSanitizer cannot see, orders the worker's work, the event's
         // making included, before this.
         HappensAfter(Event);
+        if (Event->type() == QuitEventType()) {
+            QCoreApplication::quit();
+            return true;
+        }
         if (Event->type() != CallEventType())
             return QObject::event(Event);
         static_cast<TCallEvent*>(Event)->Routine();
@@ -80,6 +89,12 @@ void TQtMessageLoop::Post(IMessageWindow& Window, const TWindowMessage& Message)
     // Qt's event queue orders this thread's work before the window's handling of the event.
     HappensBefore(Event);
     QCoreApplication::postEvent(dynamic_cast<QObject*>(&Window), Event);
+}
+
+void TQtMessageLoop::Quit() {
+    auto* Event = new QEvent(QuitEventType());
+    HappensBefore(Event);
+    QCoreApplication::postEvent(Receiver.get(), Event);
 }
 
 void TQtMessageLoop::RunOnMainThread(const std::function<void()>& Routine) {

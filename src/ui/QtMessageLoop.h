@@ -19,6 +19,9 @@ public:
 
     // Window must be a TQtMessageWindow.
     void Post(IMessageWindow& Window, const TWindowMessage& Message) override;
+    // Ends the main thread's event loop from any thread, also one that is not running yet
+    // (it then ends as soon as it runs).
+    void Quit();
 
 protected:
     void RunOnMainThread(const std::function<void()>& Routine) override;

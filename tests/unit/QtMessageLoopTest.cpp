@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -99,4 +101,23 @@ TEST(QtMessageLoop, SendOnTheMainThreadRunsAtOnce) {
     bool Ran = false;
     Loop.Send([&] { Ran = true; });
     EXPECT_TRUE(Ran);
+}
+
+// A quit from another thread ends the main thread's loop, also one asked for before the loop
+// runs: the loop then ends as soon as it starts.
+TEST(QtMessageLoop, AQuitFromAnotherThreadEndsTheLoopEvenBeforeItRuns) {
+    TQtMessageLoop Loop;
+    std::thread([&Loop] { Loop.Quit(); }).join();
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+
+    std::atomic<bool> Running = false;
+    QTimer::singleShot(0, [&Running] { Running = true; });
+    std::thread Stopper([&] {
+        while (!Running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Loop.Quit();
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    Stopper.join();
+    EXPECT_TRUE(Running);
 }

@@ -54,9 +54,10 @@ std::vector<std::string> LogEntries(TDatagramSocket& Log) {
 
 namespace {
 
-// Whether a ThreadSanitizer report concerns the notifier's own code: whether one of its two
-// accesses was made by it. A race whose both accesses lie inside a library that is not built
-// for ThreadSanitizer (Qt's event queue, say) is that library's, and its locks are invisible.
+// Whether a ThreadSanitizer report concerns the notifier's own code: whether a frame of either
+// access lies in it, the standard library's inlined into it included (those frames name the
+// notifier's executable as their module). Reports that lie wholly inside the libraries not built
+// for ThreadSanitizer are left out by tsan.supp before they get here.
 bool OwnRace(const std::string& Report) {
     std::istringstream Lines(Report);
     bool InAccess = false;
@@ -66,12 +67,13 @@ bool OwnRace(const std::string& Report) {
             continue;
         }
         const bool Frame = Line.find("    #") == 0;
-        // The first frame of an access outside the sanitizer's own interceptors.
-        if (InAccess && Frame && Line.find("libsanitizer") == std::string::npos) {
-            if (Line.find(ZZ_SOURCE_DIR "/src/") != std::string::npos)
-                return true;
+        if (InAccess && !Frame) {
             InAccess = false;
+            continue;
         }
+        if (InAccess && (Line.find(ZZ_SOURCE_DIR "/src/") != std::string::npos ||
+                         Line.find("(zozuzizu+") != std::string::npos))
+            return true;
     }
     return false;
 }

@@ -50,6 +50,11 @@ class Shell:
         kwin = folder / "bin" / "kwin_wayland"
         shutil.copyfile("/usr/bin/kwin_wayland", kwin)
         kwin.chmod(0o755)
+        # Animations off, the user's choice of "instant" in System Settings: a tray icon or a
+        # window is then shown at once, not caught half faded in by a screenshot.
+        config = pathlib.Path(env["XDG_CONFIG_HOME"])
+        config.mkdir(parents=True, exist_ok=True)
+        (config / "kdeglobals").write_text("[KDE]\nAnimationDurationFactor=0\n")
         env.update(
             {
                 "XDG_CURRENT_DESKTOP": "KDE",

@@ -49,6 +49,7 @@ class Shell:
         self.processes = Processes(work / "logs")
         self.bus = None
         self.pointer = None
+        self.x_root = None
 
     def start(self):
         env = self.env
@@ -109,6 +110,8 @@ class Shell:
             "mako on the bus",
         )
         wait_until(lambda: self.work_area()[1] > 0, 30, "the work area less waybar")
+        root = self.processes.run(["xwininfo", "-root"], env)
+        self.x_root = int(root.split("Window id: ")[1].split()[0], 16)
         self.pointer = VirtualPointer(env["WAYLAND_DISPLAY"], SIZE)
         self.pointer.move(*PARKED)
 
@@ -127,20 +130,24 @@ class Shell:
         self.processes.run(["grim", pathlib.Path(path).resolve()], self.env)
 
     def click(self, x, y, button="left", count=1):
-        # An X window that XWayland has mapped may not be shown by sway yet (it waits for the
-        # window's first frame), and a click there would reach what lies below it.
+        # Over an X window, the click waits until XWayland has the window under the pointer:
+        # a window XWayland has mapped may not be shown by sway yet (it waits for the window's
+        # first frame), and XWayland at times takes the pointer's entry into a window for none
+        # (it then finds the root window under the pointer); either way the press would be
+        # lost.
         if x_windows(self.processes, self.env, lambda w: _covers(w, x, y)):
-            wait_until(lambda: self._x_pointer_follows(x, y), 10, f"sway's window at {x},{y}")
+            wait_until(lambda: self._x_pointer_in_window(x, y), 10, f"sway's window at {x},{y}")
         self.pointer.click(x, y, button, count)
         self.pointer.move(*PARKED)
 
-    def _x_pointer_follows(self, x, y):
-        """Moves the pointer beside x, y and onto it, and tells whether XWayland's pointer
-        followed both moves, which it does only over a window that sway shows."""
+    def _x_pointer_in_window(self, x, y):
+        """Brings the pointer in again, beside x, y and onto it, and tells whether XWayland's
+        pointer followed both moves into a window."""
+        self.pointer.move(*PARKED)
         for step in (x - 1, x):
             self.pointer.move(step, y)
             place = self.processes.run(["xdotool", "getmouselocation", "--shell"], self.env)
-            if f"X={step}\nY={y}\n" not in place:
+            if f"X={step}\nY={y}\n" not in place or f"WINDOW={self.x_root}\n" in place:
                 return False
         return True
 

@@ -3,6 +3,7 @@ xfce4-notifyd for notifications, on a session bus that activates nothing, so tha
 process of the session is one this module started."""
 
 import pathlib
+import sysconfig
 
 import dbus
 
@@ -10,7 +11,7 @@ import sni
 from desktoplib import Failure, Processes, start_bus, start_xvfb, wait_until, x_windows, x_work_area
 
 SIZE = (1280, 800)
-LIBEXEC = pathlib.Path("/usr/lib/x86_64-linux-gnu/xfce4")
+LIBEXEC = pathlib.Path("/usr/lib") / sysconfig.get_config_var("MULTIARCH") / "xfce4"
 BUTTONS = {"left": "1", "middle": "2", "right": "3"}
 
 # A session bus without service folders: xfconfd and the notification daemon are started here,

@@ -62,6 +62,10 @@ SETTINGS = "Settings for Velantis Zozuzizu"
 # Zones of "Today's Alerts", in its client coordinates.
 CHECK_ZONE = (110, 357)
 FIRST_ROW = (100, 63)
+# How far a window manager's frame reaches beyond a window: sides and bottom, and the title bar.
+FRAME = (12, 40)
+# The smallest notification bubble: a line of text in a box.
+BUBBLE = (100, 30)
 DETAIL = "https://alerts.velantis.example/update_details.asp?id={}"
 
 
@@ -347,14 +351,19 @@ class Run:
 
         def bubble():
             after = self.scratch("check-after")
-            # The notifier's own windows change too: leave them out.
+            # The notifier's own windows change too, their window manager's frames with them
+            # (a title bar that loses the focus): leave them out.
             masked = load(after)
             original = load(before)
             for win in self.windows(lambda w: w["name"] in (ALERTS, SETTINGS)):
-                box = (win["x"], win["y"], win["x"] + win["w"], win["y"] + win["h"])
+                box = (max(win["x"] - FRAME[0], 0), max(win["y"] - FRAME[1], 0),
+                       win["x"] + win["w"] + FRAME[0], win["y"] + win["h"] + FRAME[0])
                 masked.paste(original.crop(box), box[:2])
             masked.save(self.work / "check-masked.png")
             found = changed_box(before, self.work / "check-masked.png", (ax, ay, aw, ah))
+            # A bubble is a box with a text in it, not a line.
+            if found and (found[2] < BUBBLE[0] or found[3] < BUBBLE[1]):
+                found = None
             if found:
                 shutil.copy(after, self.out / f"{self.desktop}-check.png")
             return found

@@ -310,10 +310,11 @@ class Run:
 
         def drawn():
             after = self.shot(step)
-            # A window's first frame can be a plain fill before its content.
+            # A window's first frame can be a plain fill before its content, inside a window
+            # manager's frame of a few colours: drawn, its letters and pictures bring many.
             return changed_box(before, after, (x, y, w, h)) and len(
                 load(after).crop((x, y, x + w, y + h)).getcolors(w * h)
-            ) > 1
+            ) > 16
 
         wait_until(drawn, 10, f'"{window["name"]}" drawn on the screen where it is mapped')
 

@@ -127,6 +127,21 @@ def start_bus(processes, name, env, config_args):
     return address
 
 
+# A session bus without service folders: the shell's own daemons are started by the test, and
+# none installed on the machine (another notification daemon, say) can be activated instead.
+QUIET_SESSION_BUS = """<busconfig><type>session</type><listen>unix:path={path}</listen>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy><auth>EXTERNAL</auth></busconfig>
+"""
+
+
+def start_quiet_session_bus(processes, work, env):
+    """Starts a session bus that activates nothing, in work, and returns its address."""
+    config = work / "session.conf"
+    config.write_text(QUIET_SESSION_BUS.format(path=work / "session_bus"))
+    return start_bus(processes, "session-bus", env, [f"--config-file={config}"])
+
+
 def start_xvfb(processes, env, size="1280x800"):
     """Starts Xvfb on a display it chooses itself and returns that display (":N")."""
     read, write = os.pipe()

@@ -12,7 +12,14 @@ import pathlib
 import dbus
 
 import sni
-from desktoplib import Failure, Processes, changed_box, start_bus, wait_until, x_windows
+from desktoplib import (
+    Failure,
+    Processes,
+    changed_box,
+    start_quiet_session_bus,
+    wait_until,
+    x_windows,
+)
 from wayland_input import VirtualPointer
 
 SIZE = (1280, 800)
@@ -33,12 +40,6 @@ exec sh -c '{grant}echo "$WAYLAND_DISPLAY $DISPLAY" > {started}.tmp && mv {start
 WAYBAR = """{{"layer": "top", "position": "top", "height": {height}, "modules-right": ["tray"],
  "tray": {{"icon-size": 22, "spacing": 8}}}}
 """
-
-SESSION_BUS = """<busconfig><type>session</type><listen>unix:path={path}</listen>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy><auth>EXTERNAL</auth></busconfig>
-"""
-
 
 class Shell:
     def __init__(self, work: pathlib.Path, env: dict, variant: str):
@@ -67,11 +68,7 @@ class Shell:
         os.chmod(runtime, 0o700)
         config = folder / "sway.conf"
         config.write_text(CONFIG.format(w=SIZE[0], h=SIZE[1], grant=grant, started=started))
-        bus_config = self.work / "session.conf"
-        bus_config.write_text(SESSION_BUS.format(path=self.work / "session_bus"))
-        env["DBUS_SESSION_BUS_ADDRESS"] = start_bus(
-            self.processes, "session-bus", env, [f"--config-file={bus_config}"]
-        )
+        env["DBUS_SESSION_BUS_ADDRESS"] = start_quiet_session_bus(self.processes, self.work, env)
         env["XDG_CURRENT_DESKTOP"] = "sway"
         env["XDG_SESSION_TYPE"] = "wayland"
         env["NO_AT_BRIDGE"] = "1"

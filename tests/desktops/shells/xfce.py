@@ -8,18 +8,11 @@ import sysconfig
 import dbus
 
 import sni
-from desktoplib import Failure, Processes, start_bus, start_xvfb, wait_until, x_windows, x_work_area
+from desktoplib import Failure, Processes, start_quiet_session_bus, start_xvfb, wait_until, x_windows, x_work_area
 
 SIZE = (1280, 800)
 LIBEXEC = pathlib.Path("/usr/lib") / sysconfig.get_config_var("MULTIARCH") / "xfce4"
 BUTTONS = {"left": "1", "middle": "2", "right": "3"}
-
-# A session bus without service folders: xfconfd and the notification daemon are started here,
-# and no other notification daemon installed on the machine can be activated in their place.
-SESSION_BUS = """<busconfig><type>session</type><listen>unix:path={path}</listen>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy><auth>EXTERNAL</auth></busconfig>
-"""
 
 
 class Shell:
@@ -34,11 +27,8 @@ class Shell:
 
     def start(self):
         env = self.env
-        config = self.work / "session.conf"
-        config.write_text(SESSION_BUS.format(path=self.work / "session_bus"))
-        env["DBUS_SESSION_BUS_ADDRESS"] = start_bus(
-            self.processes, "session-bus", env, [f"--config-file={config}"]
-        )
+        # xfconfd and the notification daemon are started here, no other in their place.
+        env["DBUS_SESSION_BUS_ADDRESS"] = start_quiet_session_bus(self.processes, self.work, env)
         env["DISPLAY"] = start_xvfb(self.processes, env, f"{SIZE[0]}x{SIZE[1]}")
         env["XDG_CURRENT_DESKTOP"] = "XFCE"
         env["XDG_SESSION_TYPE"] = "x11"

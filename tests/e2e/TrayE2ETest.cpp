@@ -442,6 +442,18 @@ TEST_F(TrayE2E, TodaysAlertsRowsOpenTheirPagesStopEndsAndARestartKeepsTheRows) {
     EXPECT_TRUE(WaitFor([&] { return Folder.OpenedLinks() == std::vector{SecondPage}; },
                         std::chrono::seconds(20)));
 
+    // The same row again, once the window is back: its page opens again.
+    Point(*Place);
+    XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(WaitShown(Alerts));
+    ClickIn(Alerts, 100, SecondRow);
+    EXPECT_TRUE(WaitFor([&] { return !Shown(Alerts); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Folder.OpenedLinks() == std::vector{SecondPage, SecondPage};
+        },
+        std::chrono::seconds(20)));
+
     Point(*Place);
     XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
     ASSERT_TRUE(WaitShown(Alerts));
@@ -458,14 +470,14 @@ TEST_F(TrayE2E, TodaysAlertsRowsOpenTheirPagesStopEndsAndARestartKeepsTheRows) {
     ASSERT_TRUE(WaitShown(Alerts));
     ClickIn(Alerts, 100, FirstRow);
     EXPECT_TRUE(
-        WaitFor([&] { return Folder.OpenedLinks().size() == 2; }, std::chrono::seconds(20)));
+        WaitFor([&] { return Folder.OpenedLinks().size() == 3; }, std::chrono::seconds(20)));
     Point(*Place);
     XDoTool({"click", "--repeat", "2", "--delay", "80", "1"});
     ASSERT_TRUE(WaitShown(Alerts));
     ClickIn(Alerts, 100, SecondRow);
     EXPECT_TRUE(
-        WaitFor([&] { return Folder.OpenedLinks().size() == 3; }, std::chrono::seconds(20)));
-    EXPECT_EQ(Folder.OpenedLinks(), (std::vector{SecondPage, FirstPage, SecondPage}));
+        WaitFor([&] { return Folder.OpenedLinks().size() == 4; }, std::chrono::seconds(20)));
+    EXPECT_EQ(Folder.OpenedLinks(), (std::vector{SecondPage, SecondPage, FirstPage, SecondPage}));
     // Nothing was announced again: both were known from today's queue.
     EXPECT_EQ(Folder.Plays(), 2);
 

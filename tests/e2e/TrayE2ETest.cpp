@@ -265,10 +265,11 @@ std::unique_ptr<TChildProcess> StartBus(const std::vector<std::string>& Options,
 
 // A desktop whose notification area speaks StatusNotifierItem: a session bus of its own with
 // a watcher, a host (a GTK panel) and a notification server (dunst) on the shared display,
-// and a monitor that records the notifications sent over the bus.
+// and a monitor that records the notifications sent over the bus. Without WithTray the
+// watcher and the host wait for StartTray, as a panel that starts late.
 class TStatusNotifierDesktop {
 public:
-    explicit TStatusNotifierDesktop(const std::filesystem::path& Folder)
+    explicit TStatusNotifierDesktop(const std::filesystem::path& Folder, bool WithTray = true)
         : Record((Folder / "bus.txt").string()) {
         Env = SharedSession().Environment(CurrentEnvironment());
         Env["XDG_CONFIG_HOME"] = (Folder / "config").string();
@@ -281,11 +282,16 @@ public:
         Monitor = Start(
             {"/usr/bin/dbus-monitor", "--session", "interface='org.freedesktop.Notifications'"},
             Record);
+        Notifications = Start({"/usr/bin/dunst"});
+        WaitForName("org.freedesktop.Notifications");
+        if (WithTray)
+            StartTray();
+    }
+
+    void StartTray() {
         Watcher = Start({"/usr/bin/status-notifier-watcher"});
         WaitForName("org.kde.StatusNotifierWatcher");
         Host = Start({"/usr/bin/gtk-sni-tray-standalone"});
-        Notifications = Start({"/usr/bin/dunst"});
-        WaitForName("org.freedesktop.Notifications");
         if (!WaitFor(
                 [&] {
                     return WatcherProperty("IsStatusNotifierHostRegistered").find("boolean true") !=
@@ -406,6 +412,45 @@ TEST_F(TrayE2E, OnAStatusNotifierHostTheLeftClickAndTheNotificationsClickOpenTod
     Desktop.Run({"/usr/bin/dunstctl", "action", "0"});
     EXPECT_TRUE(WaitShown(Alerts)) << Desktop.Recorded();
 
+    Notifier->Signal(SIGTERM);
+    EXPECT_EQ(ExitCode(), 0);
+}
+
+// A panel that starts after the notifier, as a StatusNotifierItem host (GNOME's extension
+// switched on, waybar started late): the notifier said once that there was no notification
+// area, and its item comes to the host that appears.
+TEST_F(TrayE2E, AStatusNotifierHostThatStartsLateGetsTheItem) {
+    struct TTrayBack {
+        ~TTrayBack() {
+            if (!SharedSession().HasTray())
+                SharedSession().StartTray();
+        }
+    } TrayBack;
+    SharedSession().StopTray();
+    TNotifierFolder Folder(SettingsText(false, 10, false));
+    TStatusNotifierDesktop Desktop(Folder.Path(), false);
+    Start(Folder, true,
+          {{"DBUS_SESSION_BUS_ADDRESS", Desktop.Environment().at("DBUS_SESSION_BUS_ADDRESS")},
+           {"TDSPORT", std::to_string(ClosedPort())}});
+    WaitUntilRunning();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& Entry : LogEntries(Folder.Log))
+                if (Entry.find("no notification area") != std::string::npos)
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(20)));
+
+    Desktop.StartTray();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Desktop.WatcherProperty("RegisteredStatusNotifierItems").find("string \"") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(20)))
+        << "the item never came to the host\n"
+        << Errors(Folder);
     Notifier->Signal(SIGTERM);
     EXPECT_EQ(ExitCode(), 0);
 }

@@ -1,8 +1,8 @@
 #include "platform/SessionBus.h"
 
 #include <cstdlib>
-#include <string>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 namespace zz {
 
@@ -14,11 +14,9 @@ constexpr const char* NoBus = "disabled:";
 
 bool UserBusSocketExists() {
     const char* Runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!Runtime || !*Runtime)
-        return false;
-    struct stat Status {};
-    return ::stat((std::string(Runtime) + "/bus").c_str(), &Status) == 0 &&
-           S_ISSOCK(Status.st_mode);
+    std::error_code Ignored;
+    return Runtime && *Runtime &&
+           std::filesystem::is_socket(std::filesystem::path(Runtime) / "bus", Ignored);
 }
 
 } // namespace

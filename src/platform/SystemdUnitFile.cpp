@@ -2,25 +2,22 @@
 
 #include "platform/XdgFolders.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zz {
 
 namespace {
 
-bool NeedsQuotes(char Char) {
-    return static_cast<unsigned char>(Char) <= ' ' || Char == '"' || Char == '\'' || Char == '\\' ||
+// systemd refuses an executable whose path holds a quote, a backslash or a control character,
+// however the path is written: the unit would never start.
+bool RefusedInExecutable(char Char) {
+    return Char == '"' || Char == '\'' || Char == '\\' || static_cast<unsigned char>(Char) < ' ' ||
            Char == 0x7F;
 }
 
-// systemd refuses an executable whose path holds a quote, a backslash or a control character,
-// however the path is written: the unit would never start.
-bool RefusedAsExecutable(std::string_view Executable) {
-    for (const char Char : Executable)
-        if (Char == '"' || Char == '\'' || Char == '\\' || static_cast<unsigned char>(Char) < ' ' ||
-            Char == 0x7F)
-            return true;
-    return false;
+bool NeedsQuotes(char Char) {
+    return Char == ' ' || RefusedInExecutable(Char);
 }
 
 } // namespace
@@ -64,7 +61,7 @@ std::string UnitFileText(std::string_view Description, std::string_view Executab
     Text.append(Description);
     Text += "\nPartOf=graphical-session.target\nAfter=graphical-session.target\n"
             "\n[Service]\nType=notify\nNotifyAccess=main\nExecStart=";
-    if (RefusedAsExecutable(Executable)) {
+    if (std::ranges::any_of(Executable, RefusedInExecutable)) {
         // The shell, whose path systemd takes, starts it in its own place (exec keeps the
         // process the service's main one); an argument may hold what a path may not, and "$$"
         // keeps systemd from expanding variables in it.

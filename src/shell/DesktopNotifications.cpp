@@ -2,8 +2,6 @@
 
 #include "common/AppConst.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -16,7 +14,6 @@ namespace zz {
 
 namespace {
 
-const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString NotificationsService = QStringLiteral("org.freedesktop.Notifications");
 const QString NotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString DefaultAction = QStringLiteral("default");
@@ -35,15 +32,6 @@ QString IconName(int IconType) {
 }
 
 } // namespace
-
-bool StatusNotifierHostRegistered() {
-    QDBusConnection Bus = QDBusConnection::sessionBus();
-    if (!Bus.isConnected() || !Bus.interface()->isServiceRegistered(WatcherService))
-        return false;
-    QDBusInterface Watcher(WatcherService, QStringLiteral("/StatusNotifierWatcher"), WatcherService,
-                           Bus);
-    return Watcher.property("IsStatusNotifierHostRegistered").toBool();
-}
 
 TDesktopNotifications::TDesktopNotifications(std::function<void()> Clicked)
     : Bus(QDBusConnection::sessionBus()), Clicked(std::move(Clicked)) {

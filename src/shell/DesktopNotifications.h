@@ -11,10 +11,6 @@
 
 namespace zz {
 
-// The test Qt makes when it chooses its tray: a StatusNotifierWatcher on the session bus with
-// a host registered means the icon goes out as a StatusNotifierItem instead of over XEmbed.
-bool StatusNotifierHostRegistered();
-
 class TDesktopNotifications : public QObject {
     Q_OBJECT
 public:

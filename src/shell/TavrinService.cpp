@@ -48,7 +48,7 @@ TTavrinService::TTavrinService(TTrayHost Host)
     // Without a display (an install run from a terminal) there is no notification area.
     if (RunsWithoutDisplay())
         return;
-    Notifications = std::make_unique<TDesktopNotifications>([this] { TrayIconBalloonHintClick(); });
+    ChooseBalloons();
     LogEvent("The desktop shows no notification area: the alerts are announced without the "
              "tray icon, which appears once a notification area starts.",
              1);
@@ -58,13 +58,17 @@ TTavrinService::TTavrinService(TTrayHost Host)
     });
 }
 
-void TTavrinService::MakeTrayIcon(TTrayHost Shown) {
-    Host = Shown;
+void TTavrinService::ChooseBalloons() {
     if (Host == TTrayHost::XEmbed)
         Notifications.reset();
     else if (!Notifications)
         Notifications =
             std::make_unique<TDesktopNotifications>([this] { TrayIconBalloonHintClick(); });
+}
+
+void TTavrinService::MakeTrayIcon(TTrayHost Shown) {
+    Host = Shown;
+    ChooseBalloons();
     TrayIcon = std::make_unique<QSystemTrayIcon>(Image);
     TrayIcon->setToolTip(QString::fromUtf8(EventSourceName.data(), EventSourceName.size()));
     // Set before the icon is shown: a host reads the item's menu when the item registers.

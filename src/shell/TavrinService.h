@@ -47,6 +47,8 @@ public:
     std::function<void()> ShowAlerts;
 
 private:
+    // Balloons go out as desktop notifications unless an XEmbed tray draws them.
+    void ChooseBalloons();
     void MakeTrayIcon(TTrayHost Shown);
 
     TTrayHost Host;

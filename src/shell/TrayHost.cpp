@@ -1,9 +1,9 @@
 #include "shell/TrayHost.h"
 
-#include "shell/DesktopNotifications.h"
-
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QGuiApplication>
 #include <QString>
 
@@ -15,6 +15,17 @@ namespace {
 
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 constexpr int PollMilliseconds = 2000;
+
+// The test Qt makes when it chooses its tray: a StatusNotifierWatcher on the session bus with
+// a host registered means the icon goes out as a StatusNotifierItem instead of over XEmbed.
+bool StatusNotifierHostRegistered() {
+    QDBusConnection Bus = QDBusConnection::sessionBus();
+    if (!Bus.isConnected() || !Bus.interface()->isServiceRegistered(WatcherService))
+        return false;
+    QDBusInterface Watcher(WatcherService, QStringLiteral("/StatusNotifierWatcher"), WatcherService,
+                           Bus);
+    return Watcher.property("IsStatusNotifierHostRegistered").toBool();
+}
 
 // Plasma asks the item for its menu itself (ContextMenu), so the right button can open the
 // settings there as it does on an XEmbed tray.

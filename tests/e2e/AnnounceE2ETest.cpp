@@ -1,8 +1,6 @@
 // A check at start-up whose new alerts reach the dispatcher: in list mode every one is listed
 // after its own sound, in popup mode the popups come one after another.
-#include "E2EFixture.h"
-
-#include "FeedProcess.h"
+#include "ThreeAlertsTest.h"
 
 #include <csignal>
 #include <fstream>
@@ -14,17 +12,7 @@ using namespace zz::e2e;
 
 namespace {
 
-class AnnounceE2E : public TNotifierTest {
-protected:
-    void SetUp() override {
-        Feed.AddUpdate("Update one", 1, "9");
-        Feed.AddUpdate("Update two", 3, "9");
-        Feed.AddVirus("Virus three", 4);
-        Feed.Serve();
-    }
-
-    TFeedProcess Feed;
-};
+class AnnounceE2E : public TThreeAlertsTest {};
 
 } // namespace
 

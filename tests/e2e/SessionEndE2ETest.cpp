@@ -1,8 +1,6 @@
 // Ends that skip the exit path: a kill, and the display going away. What was announced stays
 // announced, so that the next start brings none of it again.
-#include "E2EFixture.h"
-
-#include "FeedProcess.h"
+#include "ThreeAlertsTest.h"
 
 #include <csignal>
 #include <filesystem>
@@ -14,15 +12,8 @@ using namespace zz::e2e;
 
 namespace {
 
-class SessionEndE2E : public TNotifierTest {
+class SessionEndE2E : public TThreeAlertsTest {
 protected:
-    void SetUp() override {
-        Feed.AddUpdate("Update one", 1, "9");
-        Feed.AddUpdate("Update two", 3, "9");
-        Feed.AddVirus("Virus three", 4);
-        Feed.Serve();
-    }
-
     // Announced records in the saved queue.
     static int Announced(const TNotifierFolder& Folder) {
         int Count = 0;
@@ -30,8 +21,6 @@ protected:
             Count += Item.Shown == 1;
         return Count;
     }
-
-    TFeedProcess Feed;
 };
 
 } // namespace

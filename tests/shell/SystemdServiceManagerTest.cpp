@@ -286,6 +286,37 @@ TEST(SystemdDispatcher, WithoutNotifySocketFailsAtOnceWith1063) {
     EXPECT_EQ(Manager.SetStatus(TServiceStatus{0x110, 1, 7, 0, 0, 0, 5000}), 6u);
 }
 
+namespace {
+
+// The control requests a service's handler receives, in order, from the dispatcher's thread.
+class TControlRecorder {
+public:
+    TControlHandler Handler() {
+        return [this](std::uint32_t Code) {
+            std::lock_guard Guard(Lock);
+            Codes.push_back(Code);
+            Arrived.notify_all();
+        };
+    }
+    // Waits at most 30 s for Count requests; returns whether they came.
+    bool WaitFor(std::size_t Count) {
+        std::unique_lock Guard(Lock);
+        return Arrived.wait_for(Guard, std::chrono::seconds(30),
+                                [&] { return Codes.size() >= Count; });
+    }
+    std::vector<std::uint32_t> Received() {
+        std::lock_guard Guard(Lock);
+        return Codes;
+    }
+
+private:
+    std::mutex Lock;
+    std::condition_variable Arrived;
+    std::vector<std::uint32_t> Codes;
+};
+
+} // namespace
+
 // The process's control signals reach the service's handler on the dispatcher's thread, and
 // the dispatcher returns once the service has reported stopped.
 TEST(SystemdDispatcher, SignalsBecomeControlRequestsUntilStoppedIsReported) {
@@ -294,24 +325,13 @@ TEST(SystemdDispatcher, SignalsBecomeControlRequestsUntilStoppedIsReported) {
     TNotifySocket Socket((Dir.Path() / "notify").string());
     TSystemdServiceManager Manager(TDesktopIdentity{}, Socket.Address());
 
-    std::mutex Lock;
-    std::condition_variable Arrived;
-    std::vector<std::uint32_t> Controls;
-    const auto WaitForControls = [&](std::size_t Count) {
-        std::unique_lock Guard(Lock);
-        return Arrived.wait_for(Guard, std::chrono::seconds(30),
-                                [&] { return Controls.size() >= Count; });
-    };
+    TControlRecorder Controls;
     TServiceTableEntry Service{"TavrinService", [&](const std::vector<std::string>& Arguments) {
                                    EXPECT_EQ(Arguments, std::vector<std::string>{"TavrinService"});
                                    Manager.RegisterControlHandler("TavrinService",
-                                                                  [&](std::uint32_t Code) {
-                                                                      std::lock_guard Guard(Lock);
-                                                                      Controls.push_back(Code);
-                                                                      Arrived.notify_all();
-                                                                  });
+                                                                  Controls.Handler());
                                    Manager.SetStatus(TServiceStatus{0x110, 4, 7, 0, 0, 0, 5000});
-                                   WaitForControls(5);
+                                   Controls.WaitFor(5);
                                    Manager.SetStatus(TServiceStatus{0x110, 1, 7, 0, 0, 0, 5000});
                                }};
     TServiceError Result = 0;
@@ -321,11 +341,11 @@ TEST(SystemdDispatcher, SignalsBecomeControlRequestsUntilStoppedIsReported) {
     const int Signals[] = {SIGUSR1, SIGUSR2, SIGHUP, SIGPWR, SIGTERM};
     for (std::size_t Index = 0; Index < std::size(Signals); ++Index) {
         ::kill(::getpid(), Signals[Index]);
-        ASSERT_TRUE(WaitForControls(Index + 1)) << Signals[Index];
+        ASSERT_TRUE(Controls.WaitFor(Index + 1)) << Signals[Index];
     }
     Dispatcher.join();
     EXPECT_EQ(Result, std::nullopt);
-    EXPECT_EQ(Controls, (std::vector<std::uint32_t>{2, 3, 4, 5, 1}));
+    EXPECT_EQ(Controls.Received(), (std::vector<std::uint32_t>{2, 3, 4, 5, 1}));
     EXPECT_EQ(StateOf(Socket.Next().value_or("")), "1/0");
     EXPECT_EQ(Manager.RegisterControlHandler("OtherService", {}), 1060u);
 }
@@ -337,33 +357,25 @@ TEST(SystemdDispatcher, AStopBeforeTheHandlerIsKeptForIt) {
     TTempDir Dir;
     TNotifySocket Socket((Dir.Path() / "notify").string());
     TSystemdServiceManager Manager(TDesktopIdentity{}, Socket.Address());
-    std::mutex Lock;
-    std::condition_variable Arrived;
-    std::vector<std::uint32_t> Controls;
+    TControlRecorder Controls;
     const auto StopPending = [] {
         sigset_t Pending;
         sigpending(&Pending);
         return sigismember(&Pending, SIGTERM) == 1;
     };
-    TServiceTableEntry Service{
-        "TavrinService", [&](const std::vector<std::string>&) {
-            // The dispatcher takes the stop from the process first.
-            for (int Round = 0; Round < 30000 && StopPending(); ++Round)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            Manager.RegisterControlHandler("TavrinService", [&](std::uint32_t Code) {
-                std::lock_guard Guard(Lock);
-                Controls.push_back(Code);
-                Arrived.notify_all();
-            });
-            std::unique_lock Guard(Lock);
-            Arrived.wait_for(Guard, std::chrono::seconds(30), [&] { return !Controls.empty(); });
-            Guard.unlock();
-            Manager.SetStatus(TServiceStatus{0x110, 1, 7, 0, 0, 0, 5000});
-        }};
+    TServiceTableEntry Service{"TavrinService", [&](const std::vector<std::string>&) {
+                                   // The dispatcher takes the stop from the process first.
+                                   for (int Round = 0; Round < 30000 && StopPending(); ++Round)
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                   Manager.RegisterControlHandler("TavrinService",
+                                                                  Controls.Handler());
+                                   Controls.WaitFor(1);
+                                   Manager.SetStatus(TServiceStatus{0x110, 1, 7, 0, 0, 0, 5000});
+                               }};
     ::kill(::getpid(), SIGTERM);
     ASSERT_TRUE(StopPending());
     EXPECT_EQ(Manager.StartDispatcher({Service}), std::nullopt);
-    EXPECT_EQ(Controls, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(Controls.Received(), std::vector<std::uint32_t>{1});
     EXPECT_FALSE(StopPending());
 }
 

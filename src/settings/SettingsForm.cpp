@@ -106,7 +106,21 @@ TSettingsForm::TSettingsForm(const std::function<void()>& FormCreate,
     setModal(false);
     // Centred once; where the user moves it, it stays from one showing to the next.
     move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
+    FormCreate();
+}
 
+bool TSettingsForm::event(QEvent* Event) {
+    // The controls are made when the dialog is first polished, just before it is first shown:
+    // most sessions never open it, and a dialog that only waits costs no memory.
+    // Qt asks every new window to be polished once the event loop runs; a hidden one waits.
+    if (Event->type() == QEvent::PolishRequest && isHidden())
+        return true;
+    if (Event->type() == QEvent::Polish && !OkButton)
+        CreateControls();
+    return QDialog::event(Event);
+}
+
+void TSettingsForm::CreateControls() {
     auto* SOGroupBox =
         Place<QGroupBox>(this, "SOGroupBox", {8, 8, 233, 185},
                          QStringLiteral(" Warn me about security updates or fixes for  "));
@@ -116,7 +130,7 @@ TSettingsForm::TSettingsForm(const std::function<void()>& FormCreate,
         Place<QGroupBox>(this, "SoundsGroupBox", {8, 200, 233, 121}, QStringLiteral(" Sounds "));
     auto* AlertsGroupBox =
         Place<QGroupBox>(this, "AlertsGroupBox", {248, 200, 289, 121}, QStringLiteral(" Alerts "));
-    auto* OkButton = PlaceButton(this, "OkButton", {383, 328, 75, 25}, "Save", "button/save.png");
+    OkButton = PlaceButton(this, "OkButton", {383, 328, 75, 25}, "Save", "button/save.png");
     auto* CancelButton =
         PlaceButton(this, "CancelButton", {462, 328, 75, 25}, "Cancel", "button/cancel.png");
 
@@ -196,8 +210,6 @@ TSettingsForm::TSettingsForm(const std::function<void()>& FormCreate,
              << WeeklyMinute << WeekDay << OkButton << CancelButton;
     for (qsizetype Index = 1; Index < TabOrder.size(); ++Index)
         setTabOrder(TabOrder[Index - 1], TabOrder[Index]);
-
-    FormCreate();
 }
 
 void TSettingsForm::ShowSettings() {

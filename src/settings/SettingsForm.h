@@ -1,6 +1,7 @@
 // The settings dialog. Created hidden at start-up; its creation runs the start-up chain, and
-// closing it only hides it. It blocks no other window. Every control's object name is its
-// name in the dialog (Windows95Check, SoundFile, OkButton, ...).
+// closing it only hides it. It blocks no other window. Its controls exist once the dialog has
+// been polished (shown, or ensurePolished()); every control's object name is its name in the
+// dialog (Windows95Check, SoundFile, OkButton, ...).
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -30,10 +32,12 @@ public:
     void ShowSettings();
 
 protected:
+    bool event(QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    void CreateControls();
     void FormShow();
     void IntervalAutomaticallyClick();
     void IntervalScheduledClick();
@@ -45,6 +49,7 @@ private:
     std::function<void(std::string_view Message)> LogError;
 
     // In the order of AlertOptionKeys.
+    QPushButton* OkButton = nullptr;
     std::array<QCheckBox*, 10> OptionChecks{};
     QCheckBox* SoundsCheck;
     QLineEdit* SoundFile;

@@ -45,6 +45,23 @@ TAlertsForm::TAlertsForm(const std::array<QIcon, 4>& Images, TAlertsFormActions 
       Actions(std::move(Actions)) {
     setWindowTitle(QStringLiteral("Today's Alerts"));
     setFixedSize(ClientWidth, ClientHeight);
+    // From now on checks have a receiver for their completion message.
+    SetAlertsWindow(this);
+}
+
+bool TAlertsForm::event(QEvent* Event) {
+    // The skins, the list and the zones are made when the window is first polished, just before
+    // it is first shown: until then the rows wait in a plain list, and the pictures, fonts and
+    // widget code they need stay out of memory.
+    // Qt asks every new window to be polished once the event loop runs; a hidden one waits.
+    if (Event->type() == QEvent::PolishRequest && isHidden())
+        return true;
+    if (Event->type() == QEvent::Polish && !AlertsList)
+        CreateContents();
+    return TQtMessageWindow::event(Event);
+}
+
+void TAlertsForm::CreateContents() {
     AddSkin(this, 1, QRect(0, 0, ClientWidth, 55));
     AddSkin(this, 2, QRect(0, 340, ClientWidth, 38));
     AddSkin(this, 3, QRect(518, 55, 15, 285));
@@ -55,15 +72,15 @@ TAlertsForm::TAlertsForm(const std::array<QIcon, 4>& Images, TAlertsFormActions 
     AlertsList->setFont(ListFont());
     AlertsList->OnClick = [this] { AlertsListClick(); };
     AlertsList->SetBackgroundImage(AppPath + "Ruveziv/content.gif");
+    for (const TRow& Row : WaitingRows)
+        AddRow(Row.Caption, Row.ImageIndex, Row.DetailURL);
+    WaitingRows = {};
 
     new TClickZone(this, QRect(17, 347, 58, 21), [this] { StopLabelClick(); });
     new TClickZone(this, QRect(80, 346, 70, 22), [this] { CheckLabelClick(); });
     new TClickZone(this, QRect(156, 347, 81, 21), [this] { SettingsLabelClick(); });
     new TClickZone(this, QRect(243, 347, 121, 20), [this] { CheckArchiveLabelClick(); });
     new TClickZone(this, QRect(475, 349, 40, 17), [this] { HideLabelClick(); });
-
-    // From now on checks have a receiver for their completion message.
-    SetAlertsWindow(this);
 }
 
 TAlertsForm::~TAlertsForm() {
@@ -73,6 +90,10 @@ TAlertsForm::~TAlertsForm() {
 }
 
 void TAlertsForm::AddRow(const std::string& Caption, int ImageIndex, const std::string& DetailURL) {
+    if (!AlertsList) {
+        WaitingRows.push_back({Caption, ImageIndex, DetailURL});
+        return;
+    }
     const bool Known = ImageIndex >= 0 && ImageIndex < static_cast<int>(Images.size());
     AlertsList->AddRow(Known ? Images[static_cast<std::size_t>(ImageIndex)] : QIcon(), Caption,
                        DetailURL);

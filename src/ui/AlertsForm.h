@@ -1,6 +1,7 @@
 // The "Today's Alerts" window: the list of today's announced alerts under a skinned frame with
 // five click zones, the receiver of the WM_ALERTSCHECKED and WM_POPUPCLOSED messages and the
-// owner of the pacing and scheduler timers. Created hidden at start-up, destroyed only at exit.
+// owner of the pacing and scheduler timers. Created hidden at start-up, destroyed only at exit;
+// its contents exist once it has been polished (shown, or ensurePolished()).
 #pragma once
 
 #include "ui/QtMessageLoop.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QIcon;
 
@@ -52,10 +54,23 @@ public:
     // WM_ALERTSCHECKED from a worker's thread, WM_POPUPCLOSED from a popup.
     void WindowProc(const TWindowMessage& Message) override;
 
+protected:
+    bool event(QEvent* Event) override;
+
 private:
+    struct TRow {
+        std::string Caption;
+        int ImageIndex;
+        std::string DetailURL;
+    };
+
+    void CreateContents();
+
     const std::array<QIcon, 4>& Images;
     TAlertsFormActions Actions;
-    TMyListView* AlertsList;
+    TMyListView* AlertsList = nullptr;
+    // Rows added before the list was made.
+    std::vector<TRow> WaitingRows;
     bool ShownBefore = false;
 };
 

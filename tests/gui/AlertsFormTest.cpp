@@ -42,7 +42,11 @@ protected:
                 Images, TAlertsFormActions{[this] { ++Stops; }, [this] { ++SettingsShown; }});
         return *Window;
     }
-    TMyListView& List() { return *Form().findChild<TMyListView*>(); }
+    // The window makes its contents when first polished, as before its first showing.
+    TMyListView& List() {
+        Form().ensurePolished();
+        return *Form().findChild<TMyListView*>();
+    }
 
     // Clicks whatever lies at Position of the window, as the pointer would.
     void ClickAt(QPoint Position) {
@@ -77,6 +81,24 @@ TEST_F(AlertsFormTest, TheListFillsTheFrameWithOneColumnAndNoHeader) {
     ASSERT_EQ(List().topLevelItemCount(), 2);
     EXPECT_EQ(List().topLevelItem(0)->text(0), "First");
     EXPECT_EQ(List().topLevelItem(1)->text(0), "Second");
+}
+
+TEST_F(AlertsFormTest, RowsAddedWhileTheWindowWasNeverShownAppearInOrderWhenItIs) {
+    Form().AddRow("First", 0, "https://alerts.velantis.example/update_details.asp?id=1");
+    Form().AddRow("Second", 3, "https://alerts.velantis.example/virus_details.asp?id=2");
+    // A window that waits hidden has made neither its list nor its pictures, also once the
+    // event loop has run.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form().findChild<QWidget*>(), nullptr);
+    Form().ShowForm();
+    Form().AddRow("Third", 1, "https://alerts.velantis.example/update_details.asp?id=3");
+    ASSERT_EQ(List().topLevelItemCount(), 3);
+    const char* Captions[] = {"First", "Second", "Third"};
+    for (int Row = 0; Row < 3; ++Row)
+        EXPECT_EQ(List().topLevelItem(Row)->text(0), Captions[Row]);
+    ClickRow(1);
+    EXPECT_EQ(Browser.Opened,
+              QStringList{"https://alerts.velantis.example/virus_details.asp?id=2"});
 }
 
 TEST_F(AlertsFormTest, EachZoneRunsItsAction) {

@@ -112,7 +112,9 @@ protected:
         return Lines;
     }
 
+    // The dialog makes its controls when first polished, as before its first showing.
     template <typename TControl = QWidget> TControl* Control(const char* Name) const {
+        Form->ensurePolished();
         auto* Found = Form->findChild<TControl*>(QLatin1String(Name));
         EXPECT_NE(Found, nullptr) << Name;
         return Found;
@@ -138,6 +140,9 @@ TEST_F(SettingsFormTest, TheWindowIsAFixedHiddenToolWindowOnTopWithoutTitleBarBu
     EXPECT_EQ(Form->windowFlags(),
               Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     EXPECT_FALSE(Form->isModal());
+    // A dialog that waits hidden has made no controls, also once the event loop has run.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->findChild<QWidget*>(), nullptr);
     Form->ShowSettings();
     EXPECT_EQ(Form->geometry(), QRect((1280 - 545) / 2, (800 - 358) / 2, 545, 358));
 }

@@ -24,7 +24,11 @@ TNotifierFolder::TNotifierFolder(const std::string& Settings) {
     fs::create_directory(Folder / "run");
     fs::create_directory(Folder / "bin");
     std::ofstream(Folder / "bin" / "xdg-open")
-        << "#!/bin/sh\n{ env; grep SigBlk /proc/$$/status; } > "
+        << "#!/bin/sh\n{ env\n"
+        // Read by the shell itself: a child reading it could catch the shell while it forks,
+        // with every signal blocked for the moment.
+        << "while read -r Line; do case $Line in SigBlk:*) echo \"$Line\";; esac; done "
+           "< /proc/$$/status\n} > "
         << (Folder / "opener-env.txt").string() << "\nprintf '%s\\n' \"$@\" >> "
         << (Folder / "opened.txt").string() << "\n";
     fs::permissions(Folder / "bin" / "xdg-open", fs::perms::owner_all);

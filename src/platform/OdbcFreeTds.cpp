@@ -6,8 +6,6 @@ namespace zz {
 
 namespace {
 
-constexpr std::string_view DriverName = "FreeTDS";
-
 bool NeedsBraces(std::string_view Value) {
     return Value.find(';') != std::string_view::npos || Value.starts_with('{') ||
            Value.starts_with(' ') || Value.ends_with(' ');
@@ -32,7 +30,8 @@ void AppendAttribute(std::string& Text, std::string_view Key, std::string_view V
 } // namespace
 
 std::string FreeTdsDriver(const TOdbcEnvironment& Environment) {
-    return Environment.HasDriver(DriverName) ? std::string(DriverName) : ZZ_TDSODBC_LIBRARY;
+    return Environment.HasDriver(FreeTdsDriverName) ? std::string(FreeTdsDriverName)
+                                                    : ZZ_TDSODBC_LIBRARY;
 }
 
 std::string FreeTdsConnectionString(std::string_view Driver, const TOdbcLogin& Login) {

@@ -15,6 +15,9 @@ struct TOdbcLogin {
     std::string Password;
 };
 
+// The name FreeTDS is registered under in odbcinst.ini.
+inline constexpr std::string_view FreeTdsDriverName = "FreeTDS";
+
 // "FreeTDS" when the driver manager has it registered, else the path of the driver library,
 // which the driver manager loads directly.
 std::string FreeTdsDriver(const TOdbcEnvironment& Environment);

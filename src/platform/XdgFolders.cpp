@@ -33,4 +33,8 @@ std::filesystem::path UserDataFolder() {
     return BaseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
 }
 
+std::filesystem::path UserRuntimeFolder() {
+    return AbsolutePathOf("XDG_RUNTIME_DIR");
+}
+
 } // namespace zz

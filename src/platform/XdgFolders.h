@@ -1,5 +1,5 @@
-// The user's base folders for configuration and data, as the XDG base directory rules give
-// them.
+// The user's base folders for configuration, data and runtime files, as the XDG base directory
+// rules give them.
 #pragma once
 
 #include <filesystem>
@@ -12,5 +12,8 @@ std::filesystem::path UserConfigFolder();
 
 // ${XDG_DATA_HOME:-$HOME/.local/share}, with the same rules.
 std::filesystem::path UserDataFolder();
+
+// $XDG_RUNTIME_DIR when it is absolute, else empty: the rules give it no stand-in.
+std::filesystem::path UserRuntimeFolder();
 
 } // namespace zz

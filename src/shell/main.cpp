@@ -6,10 +6,12 @@
 #include "alerts/CheckForAlerts.h"
 #include "alerts/QueueFile.h"
 #include "platform/LocalClock.h"
+#include "platform/OdbcDriverUnloading.h"
 #include "platform/SessionBus.h"
 #include "platform/SoundPlayer.h"
 #include "platform/SystemdServiceManager.h"
 #include "platform/SystemdSignals.h"
+#include "platform/XdgFolders.h"
 #include "settings/Paths.h"
 #include "settings/SettingsForm.h"
 #include "shell/Application.h"
@@ -70,6 +72,10 @@ int main(int argc, char** argv) {
     // The service manager owns the notifier's life: a session manager's "die" would end the
     // message loop behind the service's back, so the session is not joined.
     ::unsetenv("SESSION_MANAGER");
+    // FreeTDS is then loaded only while a check runs; "/etc" is unixODBC's system folder as
+    // Debian builds it.
+    if (const std::filesystem::path Runtime = UserRuntimeFolder(); !Runtime.empty())
+        LetFreeTdsUnload("/etc", Runtime / "velantis-zozuzizu");
     ChooseWindowSystem();
     TApplication App(argc, argv);
     TQtMessageLoop Loop;

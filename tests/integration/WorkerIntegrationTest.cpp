@@ -5,6 +5,7 @@
 #include "alerts/CheckForAlerts.h"
 #include "alerts/QueryBuilder.h"
 #include "common/AppConst.h"
+#include "platform/OdbcDriverUnloading.h"
 #include "settings/SettingsRecords.h"
 #include "shell/EventLog.h"
 
@@ -398,13 +399,19 @@ TEST_F(WorkerIntegrationTest, SilentServerTimesOutTheLogin) {
     EXPECT_TRUE(AlertsQueue.Empty());
 }
 
-// Where the driver is unloaded between checks, each check loads it afresh and reads as before.
+// With the notifier's copy of the system's driver list, each check loads the driver afresh,
+// reads as before and leaves it unloaded.
 TEST_F(WorkerIntegrationDeathTest, EachCheckLoadsAgainTheDriverUnloadedAfterTheLast) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const QTemporaryDir Config;
-            RegisterFreeTds(Config, "libtdsodbc.so");
+            const QTemporaryDir System;
+            const QTemporaryDir Runtime;
+            std::ofstream(System.filePath("odbcinst.ini").toStdString())
+                << "[FreeTDS]\nDriver=libtdsodbc.so\n";
+            ::unsetenv("ODBCSYSINI");
+            if (!LetFreeTdsUnload(System.path().toStdString(), Runtime.path().toStdString()))
+                std::exit(2);
             Feed.AddUpdate("first fix", 2, "9", {}, 101);
             Feed.Serve();
             RunCheck(false);

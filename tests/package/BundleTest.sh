@@ -35,7 +35,7 @@ wait_for() {
 }
 
 # Packing: the name, and one folder holding exactly the bundle's files.
-tarball=$("$source_dir/scripts/package" --from "$build_dir" --out "$work/out" | tail -1)
+tarball=$("$source_dir/scripts/package" --from "$build_dir" --out "$work/out" | grep "\.tar\.gz$")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 arch=$(dpkg --print-architecture 2>/dev/null || uname -m)
 name=velantis-zozuzizu-$version

@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
     const std::string Entry = Application.Id + ".desktop";
     std::vector<std::pair<fs::path, std::string>> Files = {
         {"usr/lib/systemd/user/" + Unit, UnitFileText(ServiceDisplayName, Start.native())},
-        {"etc/xdg/autostart/" + Entry, AutostartEntryText(Application)},
+        // An entry in /etc stays after the package's removal until it is purged: without the
+        // script it names, desktops ignore it.
+        {"etc/xdg/autostart/" + Entry,
+         AutostartEntryText(Application) + "TryExec=" + Start.native() + "\n"},
         {"usr/share/applications/" + Entry, LauncherEntryText(Application)},
         {"usr/share/dbus-1/services/" + Application.Id + ".service", DBusServiceText(Application)},
     };

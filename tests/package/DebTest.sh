@@ -198,6 +198,11 @@ grep -qx 'PopupTimeout=25' "$root$program/settings.ini" || fail "the new default
 kill -0 "$notifier" && [ "$(pgrep -P "$manager")" = "$notifier" ] ||
     fail "the running notifier was stopped or restarted by the upgrade"
 [ "$(readlink "$root$wants")" = "$unit" ] || fail "the upgrade disabled the unit"
+# An administrator's "systemctl --global disable" holds across upgrades and reinstalls.
+in_root systemctl --global --quiet disable TavrinService.service
+in_root dpkg -i /zz/upgrade.deb > "$work/reinstall.out" 2>&1 || fail "reinstalling: $(cat "$work/reinstall.out")"
+[ ! -L "$root$wants" ] || fail "reinstalling enabled the unit the administrator disabled"
+in_root systemctl --global --quiet enable TavrinService.service
 stop_session first.out
 [ "$(cat "$root$folder/settings.ini")" = "$settings_before" ] ||
     fail "the user's settings.ini changed with the upgrade"

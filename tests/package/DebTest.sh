@@ -32,20 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-# Polls a command for up to a minute, a guard against a hang only.
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 600); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$what"
-}
+source "$(dirname "$0")/Waiting.sh"
 
 # The package, and an upgrade of it: a higher version whose default settings differ.
 packed=$("$source_dir/scripts/package" --from "$build_dir" --out "$work/out")
@@ -56,6 +43,8 @@ arch=$(dpkg --print-architecture)
 dpkg-deb -R "$deb" "$work/upgrade"
 sed -i "s/^Version: .*/Version: $version.1/" "$work/upgrade/DEBIAN/control"
 sed -i 's/^PopupTimeout=.*/PopupTimeout=25/' "$work/upgrade/usr/lib/velantis-zozuzizu/settings.ini"
+(cd "$work/upgrade" && find usr etc -type f -print0 | sort -z | xargs -0 md5sum) \
+    > "$work/upgrade/DEBIAN/md5sums"
 dpkg-deb --root-owner-group --build "$work/upgrade" "$work/out/upgrade.deb" > /dev/null
 
 mkdir -p "$root" "$work/upper" "$work/overlay-work"

@@ -136,8 +136,13 @@ start_session() {
         "$program/zozuzizu-svcman" -- "$exec_start" > "$work/$out" 2> "$work/$out.err" &
     manager=$!
     pids+=("$manager")
-    wait_for "the service did not report running: $(cat "$work/$out.err")" \
-        grep -q 'STATUS=running' "$work/$out"
+    wait_for "the service did not report running" running "$out"
+}
+# Whether the service reports running; a service that ended instead fails with what it said.
+running() {
+    grep -q 'STATUS=running' "$work/$1" && return 0
+    kill -0 "$manager" 2>/dev/null || fail "the service ended: $(cat "$work/$1" "$work/$1.err")"
+    return 1
 }
 stop_session() {
     local out=$1
@@ -160,7 +165,10 @@ shown() {
     in_root "$program/zozuzizu-inspect" queue "$queue" 2>/dev/null | grep -q '"Shown": *true'
 }
 wait_for "the alert was not saved as shown" shown
-wait_for "no alert sound played" test "$(plays)" -ge 1
+sound_played() {
+    [ "$(plays)" -ge 1 ]
+}
+wait_for "no alert sound played" sound_played
 for name in zozuzizu zozuzizu-inspect zozuzizu-svcman Ruveziv Sounds; do
     [ "$(readlink "$root$folder/$name")" = "$program/$name" ] ||
         fail "$folder/$name is not a link to $program/$name"
@@ -201,7 +209,10 @@ stop_session first.out
 plays_before=$(plays)
 checks_before=$(checks)
 start_session second.out
-wait_for "the upgraded notifier did not check" test "$(checks)" -gt "$checks_before"
+checked_again() {
+    [ "$(checks)" -gt "$checks_before" ]
+}
+wait_for "the upgraded notifier did not check" checked_again
 [ "$(readlink "/proc/$(pgrep -P "$manager")/exe")" = "$root$program/zozuzizu" ] ||
     fail "the notifier does not run the upgraded executable"
 [ "$(user_setting AlertMethod PopupTimeout)" = 10 ] || fail "the user's settings were replaced"

@@ -28,6 +28,7 @@ cleanup() {
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     # The root holds the machine's /dev, /proc and /sys: unmounted before anything is removed.
     umount -R "$root" 2>/dev/null || true
+    umount "$work/layer" 2>/dev/null || true
     rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
@@ -47,8 +48,13 @@ sed -i 's/^PopupTimeout=.*/PopupTimeout=25/' "$work/upgrade/usr/lib/velantis-zoz
     > "$work/upgrade/DEBIAN/md5sums"
 dpkg-deb --root-owner-group --build "$work/upgrade" "$work/out/upgrade.deb" > /dev/null
 
-mkdir -p "$root" "$work/upper" "$work/overlay-work"
-mount -t overlay overlay -o "lowerdir=/,upperdir=$work/upper,workdir=$work/overlay-work" "$root"
+# The changes go to a tmpfs: an overlay's upper layer cannot lie on an overlay, as the root of a
+# container often is.
+layer=$work/layer
+mkdir -p "$root" "$layer"
+mount -t tmpfs tmpfs "$layer"
+mkdir "$layer/upper" "$layer/work"
+mount -t overlay overlay -o "lowerdir=/,upperdir=$layer/upper,workdir=$layer/work" "$root"
 for fs in dev proc sys; do
     mount --rbind "/$fs" "$root/$fs"
     mount --make-rslave "$root/$fs"

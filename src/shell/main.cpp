@@ -5,6 +5,7 @@
 #include "alerts/AlertsQueue.h"
 #include "alerts/CheckForAlerts.h"
 #include "alerts/QueueFile.h"
+#include "platform/ExecutablePath.h"
 #include "platform/LocalClock.h"
 #include "platform/OdbcDriverUnloading.h"
 #include "platform/SessionBus.h"
@@ -54,15 +55,11 @@ void KeepQueueAtDisplayLoss() {
              2);
 }
 
-std::string ExecutablePath() {
-    std::error_code Error;
-    const std::filesystem::path Path = std::filesystem::read_symlink("/proc/self/exe", Error);
-    return Error ? std::string() : Path.string();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
+    // Taken against the folder it was started in, before anything could change that folder.
+    const std::string ExePath = ExecutablePath(argc > 0 ? argv[0] : "").string();
     // Both read before any thread or child process can start, as both change the environment.
     const std::string NotifyAddress = TakeNotifySocket();
     const bool SessionBusGiven = KeepToTheGivenSessionBus();
@@ -82,8 +79,8 @@ int main(int argc, char** argv) {
     SetMessageLoop(&Loop);
     LoadFonts();
 
-    const std::string ExePath = ExecutablePath();
-    // Settings and today's queue live beside the executable. Without its path no folder is
+    // Settings and today's queue live beside the executable: the path it was started by, so that
+    // a folder of links to a shared installation is the user's own. Without its path no folder is
     // surely the program's: the current one may be the user's home, whose Temp/ would be cleared.
     if (ExePath.empty()) {
         const std::string Message =

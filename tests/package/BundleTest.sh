@@ -19,23 +19,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-# Polls a command for up to a minute, a guard against a hang only.
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 600); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "$what"
-}
+source "$(dirname "$0")/Waiting.sh"
 
 # Packing: the name, and one folder holding exactly the bundle's files.
-tarball=$("$source_dir/scripts/package" --from "$build_dir" --out "$work/out" | tail -1)
+tarball=$("$source_dir/scripts/package" --from "$build_dir" --out "$work/out" | grep "\.tar\.gz$")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 arch=$(dpkg --print-architecture 2>/dev/null || uname -m)
 name=velantis-zozuzizu-$version

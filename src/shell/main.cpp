@@ -70,9 +70,12 @@ int main(int argc, char** argv) {
     // message loop behind the service's back, so the session is not joined.
     ::unsetenv("SESSION_MANAGER");
     // FreeTDS is then loaded only while a check runs; "/etc" is unixODBC's system folder as
-    // Debian builds it.
+    // Debian builds it. ThreadSanitizer, which leaves out reports by the library that makes the
+    // call, ends the process when such a library is unloaded: its builds keep FreeTDS.
+#if !defined(__SANITIZE_THREAD__)
     if (const std::filesystem::path Runtime = UserRuntimeFolder(); !Runtime.empty())
         LetFreeTdsUnload("/etc", Runtime / "velantis-zozuzizu");
+#endif
     ChooseWindowSystem();
     TApplication App(argc, argv);
     TQtMessageLoop Loop;

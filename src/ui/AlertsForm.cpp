@@ -49,7 +49,7 @@ TAlertsForm::TAlertsForm(const std::array<QIcon, 4>& Images, TAlertsFormActions 
     SetAlertsWindow(this);
 }
 
-bool TAlertsForm::event(QEvent* Event) {
+bool TAlertsForm::WindowEvent(QEvent* Event) {
     // The skins, the list and the zones are made when the window is first polished, just before
     // it is first shown: until then the rows wait in a plain list, and the pictures, fonts and
     // widget code they need stay out of memory.
@@ -58,7 +58,7 @@ bool TAlertsForm::event(QEvent* Event) {
         return true;
     if (Event->type() == QEvent::Polish && !AlertsList)
         CreateContents();
-    return TQtMessageWindow::event(Event);
+    return TQtMessageWindow::WindowEvent(Event);
 }
 
 void TAlertsForm::CreateContents() {

@@ -55,7 +55,7 @@ public:
     void WindowProc(const TWindowMessage& Message) override;
 
 protected:
-    bool event(QEvent* Event) override;
+    bool WindowEvent(QEvent* Event) override;
 
 private:
     struct TRow {

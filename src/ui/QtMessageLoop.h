@@ -40,9 +40,13 @@ public:
     using TBase::TBase;
 
 protected:
-    bool event(QEvent* Event) override {
-        return DispatchWindowMessage(*this, Event) || TBase::event(Event);
+    bool event(QEvent* Event) override final {
+        return DispatchWindowMessage(*this, Event) || WindowEvent(Event);
     }
+
+    // Every other event. An override reads the event only here: a window message may come from
+    // another thread, and only DispatchWindowMessage tells the thread checker how it was passed.
+    virtual bool WindowEvent(QEvent* Event) { return TBase::event(Event); }
 };
 
 } // namespace zz

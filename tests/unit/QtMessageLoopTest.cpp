@@ -26,9 +26,9 @@ public:
     void WindowProc(const TWindowMessage& Message) override { Log.push_back(Message.WParam); }
 
 protected:
-    bool event(QEvent* Event) override {
+    bool WindowEvent(QEvent* Event) override {
         if (Event->type() != QEvent::User)
-            return TQtMessageWindow::event(Event);
+            return TQtMessageWindow::WindowEvent(Event);
         Log.push_back(-1);
         return true;
     }

@@ -71,8 +71,9 @@ void TAnalyzeAlertsThread::LoadAlerts() {
         TOdbcEnvironment Environment;
         TOdbcConnection Connection(Environment);
         try {
-            const std::string Text = FreeTdsConnectionString(FreeTdsDriver(Environment),
-                                                             {Server, Catalog, UserID, Password});
+            const std::string Text =
+                FreeTdsConnectionString(FreeTdsDriver(Environment),
+                                        {Server, Catalog, UserID, Password}, Encryption, CaFile);
             Connection.Open(Text, LoginTimeout);
         } catch (...) {
             Synchronize(ReportConnectError);

@@ -1,5 +1,7 @@
 #include "platform/OdbcFreeTds.h"
 
+#include "platform/FreeTdsConfig.h"
+
 #include <stdexcept>
 
 namespace zz {
@@ -35,16 +37,22 @@ std::string FreeTdsDriver(const TOdbcEnvironment& Environment) {
     return Environment.HasDriver(DriverName) ? std::string(DriverName) : ZZ_TDSODBC_LIBRARY;
 }
 
-std::string FreeTdsConnectionString(std::string_view Driver, const TOdbcLogin& Login) {
+std::string FreeTdsConnectionString(std::string_view Driver, const TOdbcLogin& Login,
+                                    TTdsEncryption Encryption, std::string_view CaFile) {
     std::string Text;
     AppendAttribute(Text, "DRIVER", Driver, true);
-    AppendAttribute(Text, "SERVER", Login.Server);
+    if (CaFile.empty())
+        AppendAttribute(Text, "SERVER", Login.Server);
+    else
+        AppendAttribute(Text, "SERVERNAME", FreeTdsServerEntry(Login.Server, CaFile));
     AppendAttribute(Text, "DATABASE", Login.Database);
     AppendAttribute(Text, "UID", Login.User);
     AppendAttribute(Text, "PWD", Login.Password);
     // Without an explicit version FreeTDS falls back to a TDS 5.0 login after a time-out,
     // which sends the password in clear text and can hang.
     Text.append("TDS_Version=7.4;ClientCharset=UTF-8");
+    if (Encryption == TTdsEncryption::Require)
+        Text.append(";Encryption=require");
     return Text;
 }
 

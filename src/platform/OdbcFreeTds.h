@@ -8,6 +8,10 @@
 
 namespace zz {
 
+// What FreeTDS asks for in PRELOGIN: encryption whenever the server offers it, or always,
+// refusing before the login a server that answers it cannot encrypt.
+enum class TTdsEncryption { Request, Require };
+
 struct TOdbcLogin {
     std::string Server; // host or address; the port is FreeTDS's (1433, or TDSPORT)
     std::string Database;
@@ -19,10 +23,16 @@ struct TOdbcLogin {
 // which the driver manager loads directly.
 std::string FreeTdsDriver(const TOdbcEnvironment& Environment);
 
-// The connection text for Login through Driver, always speaking TDS 7.4 with UTF-8 text.
-// Throws std::invalid_argument for a value FreeTDS cannot take: one that needs braces (for a
-// ';', a leading '{' or surrounding blanks) but holds a '}', since FreeTDS does not unescape
-// "}}".
-std::string FreeTdsConnectionString(std::string_view Driver, const TOdbcLogin& Login);
+// The connection text for Login through Driver, always speaking TDS 7.4 with UTF-8 text and
+// asking for Encryption. CaFile, when given, is a PEM file of the CAs the server's certificate
+// must chain to, and the certificate must name the server; the server is then named by its
+// entry in the process's FreeTDS configuration (FreeTdsServerEntry), which that call adds.
+// Without one, FreeTDS takes any certificate. Throws std::invalid_argument for a value FreeTDS
+// cannot take: one that needs braces (for a ';', a leading '{' or surrounding blanks) but holds
+// a '}', since FreeTDS does not unescape "}}"; or a server or CA file its configuration file
+// cannot carry.
+std::string FreeTdsConnectionString(std::string_view Driver, const TOdbcLogin& Login,
+                                    TTdsEncryption Encryption = TTdsEncryption::Request,
+                                    std::string_view CaFile = {});
 
 } // namespace zz

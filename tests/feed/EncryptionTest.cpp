@@ -6,7 +6,13 @@
 #include "TlsTestKit.h"
 #include "TokenScanner.h"
 
+#include "alerts/AlertsQueue.h"
+#include "alerts/AnalyzeAlertsThread.h"
+#include "alerts/QueryBuilder.h"
+#include "common/AppConst.h"
 #include "feed/TdsLogin.h"
+#include "platform/PlainMessageLoop.h"
+#include "shell/EventLog.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +21,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
 
 namespace zz {
 namespace {
@@ -81,6 +91,12 @@ bool Contains(const std::string& Haystack, const std::string& Needle) {
     return Haystack.find(Needle) != std::string::npos;
 }
 
+// The built-in password as LOGIN7 scrambles it, in UTF-16 or as it is.
+bool CarriesThePassword(const std::string& Wire) {
+    return Contains(Wire, test::Scramble(test::FeedPassword)) ||
+           Contains(Wire, test::Ucs2(test::FeedPassword)) || Contains(Wire, test::FeedPassword);
+}
+
 struct WireCase {
     std::string Client;
     std::function<ClientRun(int Port)> Run;
@@ -107,10 +123,141 @@ TEST(EncryptionTest, ThePasswordNeverCrossesTheWireWhenTheServerCanEncrypt) {
             GTEST_SKIP() << Run.Said;
         ASSERT_TRUE(Run.GotRows) << Run.Said;
         const std::string Wire = Relay.Recorded();
-        EXPECT_FALSE(Contains(Wire, test::Scramble(test::FeedPassword)));
-        EXPECT_FALSE(Contains(Wire, test::Ucs2(test::FeedPassword)));
-        EXPECT_FALSE(Contains(Wire, test::FeedPassword));
+        EXPECT_FALSE(CarriesThePassword(Wire));
         EXPECT_EQ(Contains(Wire, test::Ucs2(VirusTable)), Case.QueriesInTheClear);
+    }
+}
+
+// The notifier's check run here, its connection protected as a build can choose.
+struct ProtectedCheck {
+    TTdsEncryption Encryption;
+    std::string CaFile;
+};
+
+struct CheckRun {
+    bool GotRows = false;
+    std::vector<std::string> Logged;
+};
+
+CheckRun ProtectedNotifierCheck(int Port, const ProtectedCheck& Protection) {
+    // FreeTDS takes the port from here, as the notifier's tests give theirs.
+    setenv("TDSPORT", std::to_string(Port).c_str(), 1);
+    TPlainMessageLoop Loop;
+    SetMessageLoop(&Loop);
+    CheckRun Run;
+    const TEventSink Previous =
+        SetEventSink([&Run](std::string_view, std::uint8_t, std::string_view Message) {
+            Run.Logged.emplace_back(Message);
+        });
+    ResultQueue.SetLength(0);
+    {
+        TAnalyzeAlertsThread Worker;
+        Worker.Catalog = DBCatalog;
+        Worker.UserID = DBUser;
+        Worker.Password = DBPassword;
+        Worker.Server = "127.0.0.1";
+        Worker.Encryption = Protection.Encryption;
+        Worker.CaFile = Protection.CaFile;
+        Worker.UpdatesSQL = NullSQL;
+        Worker.VirusSQL = test::NotifierVirusQuery();
+        Worker.Check();
+    }
+    Run.GotRows = !ResultQueue.Empty();
+    ResultQueue.SetLength(0);
+    SetEventSink(Previous);
+    SetMessageLoop(nullptr);
+    unsetenv("TDSPORT");
+    return Run;
+}
+
+// The types of the TDS packets a client sent in the clear, up to the first that is not one.
+std::vector<std::uint8_t> PacketTypes(const std::string& Bytes) {
+    std::vector<std::uint8_t> Types;
+    constexpr std::size_t Header = 8;
+    for (std::size_t At = 0; At + Header <= Bytes.size();) {
+        const std::size_t Length = (static_cast<unsigned char>(Bytes[At + 2]) << 8) |
+                                   static_cast<unsigned char>(Bytes[At + 3]);
+        if (Length < Header)
+            break;
+        Types.push_back(static_cast<std::uint8_t>(Bytes[At]));
+        At += Length;
+    }
+    return Types;
+}
+
+const std::string ConnectError = "Cannot connect to Velantis server";
+
+// A CA of the test's own and the certificates it signs.
+test::TestCertificate& Authority() {
+    static test::TestCertificate Made;
+    return Made;
+}
+
+std::vector<std::string> LoginTlsWith(const test::TestCertificate& Served) {
+    return {"--tls-cert", Served.Cert, "--tls-key", Served.Key, "--tls", "login"};
+}
+
+// An attacker in the path answers PRELOGIN for a server that can encrypt, saying it cannot.
+TEST(EncryptionTest, RequiredEncryptionSendsNoLoginThroughARelayThatStripsIt) {
+    const test::TestCertificate Served("IP:127.0.0.1", Authority());
+    const struct {
+        std::string Name;
+        ProtectedCheck Protection;
+    } Cases[] = {
+        {"required", {TTdsEncryption::Require, ""}},
+        {"required with a CA file", {TTdsEncryption::Require, Authority().Cert}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        test::ServerFixture Server(LoginTlsWith(Served));
+        test::RecordingRelay Relay(Server.Port(), test::RecordingRelay::Mode::StripEncryption);
+        const CheckRun Run = ProtectedNotifierCheck(Relay.Port(), Case.Protection);
+        EXPECT_FALSE(Run.GotRows);
+        EXPECT_EQ(Run.Logged, std::vector<std::string>{ConnectError});
+        ASSERT_EQ(Relay.Accepted(), 1u);
+        EXPECT_EQ(PacketTypes(Relay.FromClients()), std::vector<std::uint8_t>{PreloginType});
+        EXPECT_FALSE(CarriesThePassword(Relay.Recorded()));
+    }
+}
+
+// What the relay above would take from a notifier that only requests encryption: the server
+// itself, expecting TLS, then refuses the login sent in the clear.
+TEST(EncryptionTest, RequestedEncryptionSendsTheLoginInTheClearThroughARelayThatStripsIt) {
+    const test::TestCertificate Served("IP:127.0.0.1", Authority());
+    test::ServerFixture Server(LoginTlsWith(Served));
+    test::RecordingRelay Relay(Server.Port(), test::RecordingRelay::Mode::StripEncryption);
+    ProtectedNotifierCheck(Relay.Port(), {TTdsEncryption::Request, ""});
+    EXPECT_EQ(PacketTypes(Relay.FromClients()),
+              (std::vector<std::uint8_t>{PreloginType, Login7Type}));
+    EXPECT_TRUE(Contains(Relay.Recorded(), test::Scramble(test::FeedPassword)));
+}
+
+TEST(EncryptionTest, WithACaFileOnlyACertificateItSignedForTheServerIsTaken) {
+    const struct {
+        std::string Name;
+        std::function<test::TestCertificate()> Make;
+        bool Taken;
+    } Cases[] = {
+        {"signed by the CA for the server's address",
+         [] { return test::TestCertificate("IP:127.0.0.1", Authority()); }, true},
+        {"self-signed for the server's address",
+         [] { return test::TestCertificate("IP:127.0.0.1"); }, false},
+        {"signed by the CA for another host name",
+         [] { return test::TestCertificate("DNS:alerts.elsewhere.example", Authority()); }, false},
+        {"signed by the CA for another address",
+         [] { return test::TestCertificate("IP:127.0.0.2", Authority()); }, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const test::TestCertificate Served = Case.Make();
+        test::ServerFixture Server(LoginTlsWith(Served));
+        test::RecordingRelay Relay(Server.Port());
+        const CheckRun Run =
+            ProtectedNotifierCheck(Relay.Port(), {TTdsEncryption::Require, Authority().Cert});
+        EXPECT_EQ(Run.GotRows, Case.Taken);
+        EXPECT_EQ(Run.Logged,
+                  Case.Taken ? std::vector<std::string>{} : std::vector<std::string>{ConnectError});
+        EXPECT_FALSE(CarriesThePassword(Relay.Recorded()));
     }
 }
 

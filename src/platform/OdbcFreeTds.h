@@ -3,6 +3,7 @@
 
 #include "platform/OdbcEnvironment.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,16 +24,24 @@ struct TOdbcLogin {
 // which the driver manager loads directly.
 std::string FreeTdsDriver(const TOdbcEnvironment& Environment);
 
-// The connection text for Login through Driver, always speaking TDS 7.4 with UTF-8 text and
-// asking for Encryption. CaFile, when given, is a PEM file of the CAs the server's certificate
-// must chain to, and the certificate must name the server; the server is then named by its
-// entry in the process's FreeTDS configuration (FreeTdsServerEntry), which that call adds.
-// Without one, FreeTDS takes any certificate. Throws std::invalid_argument for a value FreeTDS
+// How the connection is made, beyond the login. The defaults are FreeTDS's own.
+struct TFreeTdsOptions {
+    TTdsEncryption Encryption = TTdsEncryption::Request;
+    // PEM file of the CAs the server's certificate must chain to; the certificate must also
+    // name the server. Empty: FreeTDS takes any certificate.
+    std::string CaFile;
+    // The most bytes the server sends of each value of a long text type (varchar(max),
+    // nvarchar(max), text, ntext); FreeTDS holds a whole value in memory. 0: all of it.
+    std::size_t TextSize = 0;
+};
+
+// The connection text for Login through Driver, always speaking TDS 7.4 with UTF-8 text. With
+// a CA file the server is named by its entry in the process's FreeTDS configuration
+// (FreeTdsServerEntry), which that call adds. Throws std::invalid_argument for a value FreeTDS
 // cannot take: one that needs braces (for a ';', a leading '{' or surrounding blanks) but holds
 // a '}', since FreeTDS does not unescape "}}"; or a server or CA file its configuration file
 // cannot carry.
 std::string FreeTdsConnectionString(std::string_view Driver, const TOdbcLogin& Login,
-                                    TTdsEncryption Encryption = TTdsEncryption::Request,
-                                    std::string_view CaFile = {});
+                                    const TFreeTdsOptions& Options = {});
 
 } // namespace zz

@@ -1,18 +1,14 @@
 // The encrypted login: what crosses the wire with each client in each mode, the refusal of a
-// client that cannot encrypt where the server requires it, and TLS input that breaks the rules.
+// client that cannot encrypt where the server requires it, and TLS input that breaks the rules;
+// the notifier's check when it requires encryption or checks the server's certificate.
+#include "InProcessCheck.h"
 #include "RawTdsClient.h"
 #include "RecordingRelay.h"
 #include "ServerFixture.h"
 #include "TlsTestKit.h"
 #include "TokenScanner.h"
 
-#include "alerts/AlertsQueue.h"
-#include "alerts/AnalyzeAlertsThread.h"
-#include "alerts/QueryBuilder.h"
-#include "common/AppConst.h"
 #include "feed/TdsLogin.h"
-#include "platform/PlainMessageLoop.h"
-#include "shell/EventLog.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,8 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 namespace zz {
 namespace {
@@ -128,7 +122,7 @@ TEST(EncryptionTest, ThePasswordNeverCrossesTheWireWhenTheServerCanEncrypt) {
     }
 }
 
-// The notifier's check run here, its connection protected as a build can choose.
+// The notifier's check of today's viruses with its connection protected as a build can choose.
 struct ProtectedCheck {
     TTdsEncryption Encryption;
     std::string CaFile;
@@ -140,34 +134,9 @@ struct CheckRun {
 };
 
 CheckRun ProtectedNotifierCheck(int Port, const ProtectedCheck& Protection) {
-    // FreeTDS takes the port from here, as the notifier's tests give theirs.
-    setenv("TDSPORT", std::to_string(Port).c_str(), 1);
-    TPlainMessageLoop Loop;
-    SetMessageLoop(&Loop);
-    CheckRun Run;
-    const TEventSink Previous =
-        SetEventSink([&Run](std::string_view, std::uint8_t, std::string_view Message) {
-            Run.Logged.emplace_back(Message);
-        });
-    ResultQueue.SetLength(0);
-    {
-        TAnalyzeAlertsThread Worker;
-        Worker.Catalog = DBCatalog;
-        Worker.UserID = DBUser;
-        Worker.Password = DBPassword;
-        Worker.Server = "127.0.0.1";
-        Worker.Encryption = Protection.Encryption;
-        Worker.CaFile = Protection.CaFile;
-        Worker.UpdatesSQL = NullSQL;
-        Worker.VirusSQL = test::NotifierVirusQuery();
-        Worker.Check();
-    }
-    Run.GotRows = !ResultQueue.Empty();
-    ResultQueue.SetLength(0);
-    SetEventSink(Previous);
-    SetMessageLoop(nullptr);
-    unsetenv("TDSPORT");
-    return Run;
+    const test::CheckOutcome Outcome = test::CheckViruses(Port, test::NotifierVirusQuery(),
+                                                          Protection.Encryption, Protection.CaFile);
+    return {!Outcome.Records.empty(), Outcome.Logged};
 }
 
 // The types of the TDS packets a client sent in the clear, up to the first that is not one.

@@ -33,14 +33,14 @@ TestCertificate::TestCertificate(const std::string& SubjectAltName) {
              "1", "-subj", "/CN=zozuzizu-feed", "-addext", "subjectAltName=" + SubjectAltName});
 }
 
-TestCertificate::TestCertificate(const std::string& SubjectAltName, const TestCertificate& Issuer) {
+TestCertificate::TestCertificate(const std::string& SubjectAltName, const TestCertificate& Signer) {
     const std::string Request = Dir.File("request.pem");
     const std::string Extensions = Dir.File("extensions.cnf");
     Openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", Key, "-out", Request,
              "-subj", "/CN=zozuzizu-feed"});
     std::ofstream(Extensions) << "basicConstraints = critical, CA:FALSE\n"
                               << "subjectAltName = " << SubjectAltName << "\n";
-    Openssl({"x509", "-req", "-in", Request, "-CA", Issuer.Cert, "-CAkey", Issuer.Key,
+    Openssl({"x509", "-req", "-in", Request, "-CA", Signer.Cert, "-CAkey", Signer.Key,
              "-set_serial", "2", "-days", "1", "-extfile", Extensions, "-out", Cert});
 }
 

@@ -16,9 +16,9 @@ namespace zz::test {
 struct TestCertificate {
     TestCertificate(); // self-signed for CN=localhost; also serves as a CA
     // A server's certificate naming it by SubjectAltName, such as "IP:127.0.0.1": self-signed,
-    // or signed by Issuer.
+    // or signed by Signer.
     explicit TestCertificate(const std::string& SubjectAltName);
-    TestCertificate(const std::string& SubjectAltName, const TestCertificate& Issuer);
+    TestCertificate(const std::string& SubjectAltName, const TestCertificate& Signer);
     TempDir Dir;
     std::string Cert = Dir.File("cert.pem");
     std::string Key = Dir.File("key.pem");

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <stdexcept>
+#include <vector>
 
 namespace zz {
 
@@ -71,8 +72,14 @@ void TAnalyzeAlertsThread::LoadAlerts() {
         TOdbcEnvironment Environment;
         TOdbcConnection Connection(Environment);
         try {
-            const std::string Text = FreeTdsConnectionString(FreeTdsDriver(Environment),
-                                                             {Server, Catalog, UserID, Password});
+            TFreeTdsOptions Options;
+            Options.Encryption = Encryption;
+            Options.CaFile = CaFile;
+            // A record keeps 499 bytes of a title and the driver holds whole values: the server
+            // is asked for no more of a long one than that, which 500 UTF-16 units hold.
+            Options.TextSize = 2 * sizeof(TAlertItem::Title);
+            const std::string Text = FreeTdsConnectionString(
+                FreeTdsDriver(Environment), {Server, Catalog, UserID, Password}, Options);
             Connection.Open(Text, LoginTimeout);
         } catch (...) {
             Synchronize(ReportConnectError);
@@ -81,7 +88,7 @@ void TAnalyzeAlertsThread::LoadAlerts() {
         TOdbcStatement Query(Connection);
         Query.SetQueryTimeout(QueryTimeout);
         // A record keeps 499 bytes of a title; one byte more tells where the last whole
-        // character ends. A longer title, however long, costs no more.
+        // character ends.
         Query.LimitText(sizeof(TAlertItem::Title));
         if (UpdatesSQL != NullSQL)
             LoadQuery(Query, UpdatesSQL, 0);
@@ -95,17 +102,20 @@ void TAnalyzeAlertsThread::LoadAlerts() {
 
 // Appends the rows of one query after the records already in ResultQueue. When a row cannot
 // be read, or the fetch broke off, the rows before it stay and no empty record is left behind.
+// Each row is let go once its record holds it, so no text is held twice.
 void TAnalyzeAlertsThread::LoadQuery(TOdbcStatement& Query, const std::string& SQL,
                                      std::uint8_t IsVirus) {
-    const TOdbcResult Result = Query.Open(SQL);
+    TOdbcResult Result = Query.Open(SQL);
     const std::size_t Base = ResultQueue.Length();
     ResultQueue.SetLength(Base + Result.Rows.size());
     std::size_t Read = 0;
     try {
         if (!Result.Rows.empty()) {
             const TAlertColumns Columns(Result);
-            for (; Read < Result.Rows.size(); ++Read)
+            for (; Read < Result.Rows.size(); ++Read) {
                 AlertFromRow(Result, Columns, Read, IsVirus, ResultQueue[Base + Read]);
+                std::vector<TOdbcValue>().swap(Result.Rows[Read]);
+            }
         }
     } catch (...) {
         ResultQueue.SetLength(Base + Read);

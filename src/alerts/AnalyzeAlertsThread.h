@@ -2,6 +2,8 @@
 // thread merge the rows into today's queue, and tells the "Today's Alerts" window it is done.
 #pragma once
 
+#include "platform/OdbcFreeTds.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,6 +19,8 @@ public:
     std::string UserID;
     std::string Password;
     std::string Server;
+    TTdsEncryption Encryption = TTdsEncryption::Request;
+    std::string CaFile; // empty: the server's certificate is not checked
     IMessageWindow* NotifyWnd = nullptr;
     std::string UpdatesSQL; // or "@NULL": not run
     std::string VirusSQL;   // or "@NULL": not run

@@ -31,6 +31,8 @@ std::unique_ptr<TAnalyzeAlertsThread> PrepareAlertsCheck(IMessageWindow& Window,
     Worker->UserID = DBUser;
     Worker->Password = DBPassword;
     Worker->Server = DBServer;
+    Worker->Encryption = DBRequireEncryption ? TTdsEncryption::Require : TTdsEncryption::Request;
+    Worker->CaFile = DBCaFile;
     Worker->UpdatesSQL = std::move(UpdatesSQL);
     Worker->VirusSQL = std::move(VirusSQL);
     Worker->Manual = Manual;

@@ -13,6 +13,10 @@ inline constexpr std::string_view DBCatalog = "zarevazura";
 inline constexpr std::string_view DBUser = "zarevazura";
 inline constexpr std::string_view DBPassword = ZZ_DB_PASSWORD;
 static_assert(DBPassword.size() == 13, "the database password has 13 characters");
+// Whether a server that cannot encrypt is refused, and the CAs its certificate must chain to
+// (empty: the certificate is not checked); both from the build configuration.
+inline constexpr bool DBRequireEncryption = ZZ_DB_REQUIRE_ENCRYPTION;
+inline constexpr std::string_view DBCaFile = ZZ_DB_CA_FILE;
 
 // Vendor web server and the pages on it.
 #define ZZ_WEB_SERVER "https://alerts.velantis.example"

@@ -1,6 +1,9 @@
 #include "platform/OdbcFreeTds.h"
 
+#include "platform/FreeTdsConfig.h"
+
 #include <stdexcept>
+#include <string>
 
 namespace zz {
 
@@ -34,16 +37,25 @@ std::string FreeTdsDriver(const TOdbcEnvironment& Environment) {
                                                     : ZZ_TDSODBC_LIBRARY;
 }
 
-std::string FreeTdsConnectionString(std::string_view Driver, const TOdbcLogin& Login) {
+std::string FreeTdsConnectionString(std::string_view Driver, const TOdbcLogin& Login,
+                                    const TFreeTdsOptions& Options) {
     std::string Text;
     AppendAttribute(Text, "DRIVER", Driver, true);
-    AppendAttribute(Text, "SERVER", Login.Server);
+    if (Options.CaFile.empty())
+        AppendAttribute(Text, "SERVER", Login.Server);
+    else
+        AppendAttribute(Text, "SERVERNAME", FreeTdsServerEntry(Login.Server, Options.CaFile));
     AppendAttribute(Text, "DATABASE", Login.Database);
     AppendAttribute(Text, "UID", Login.User);
     AppendAttribute(Text, "PWD", Login.Password);
     // Without an explicit version FreeTDS falls back to a TDS 5.0 login after a time-out,
     // which sends the password in clear text and can hang.
     Text.append("TDS_Version=7.4;ClientCharset=UTF-8");
+    if (Options.Encryption == TTdsEncryption::Require)
+        Text.append(";Encryption=require");
+    // FreeTDS sets it with a statement of its own once logged in.
+    if (Options.TextSize != 0)
+        Text.append(";TextSize=").append(std::to_string(Options.TextSize));
     return Text;
 }
 

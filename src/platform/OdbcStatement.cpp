@@ -123,6 +123,8 @@ TOdbcValue TOdbcStatement::ReadText(unsigned short Column) {
         Value.append(Buffer, Truncated ? sizeof Buffer - 1 : static_cast<std::size_t>(Indicator));
         if (Value.size() >= TextLimit) {
             Value.resize(TextLimit);
+            // A row's value is kept until its record is made: only what is kept takes room.
+            Value.shrink_to_fit();
             break;
         }
         if (!Truncated)

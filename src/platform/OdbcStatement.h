@@ -22,8 +22,8 @@ public:
 
     // A query running longer than Timeout is cancelled and fails (HYT00).
     void SetQueryTimeout(std::chrono::seconds Timeout);
-    // Keeps at most Bytes bytes of each text value; the rest of a longer one is never read
-    // into memory, whatever the server sends.
+    // Keeps at most Bytes bytes of each text value in the result; the rest of a longer one is
+    // never copied out of the driver, which itself holds the current row's values whole.
     void LimitText(std::size_t Bytes);
 
     // Prepares and executes SQL, fetches its whole result and drains any further results, so

@@ -1,5 +1,7 @@
 // The encrypted login: what crosses the wire with each client in each mode, the refusal of a
-// client that cannot encrypt where the server requires it, and TLS input that breaks the rules.
+// client that cannot encrypt where the server requires it, and TLS input that breaks the rules;
+// the notifier's check when it requires encryption or checks the server's certificate.
+#include "InProcessCheck.h"
 #include "RawTdsClient.h"
 #include "RecordingRelay.h"
 #include "ServerFixture.h"
@@ -15,6 +17,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zz {
 namespace {
@@ -81,6 +85,12 @@ bool Contains(const std::string& Haystack, const std::string& Needle) {
     return Haystack.find(Needle) != std::string::npos;
 }
 
+// The built-in password as LOGIN7 scrambles it, in UTF-16 or as it is.
+bool CarriesThePassword(const std::string& Wire) {
+    return Contains(Wire, test::Scramble(test::FeedPassword)) ||
+           Contains(Wire, test::Ucs2(test::FeedPassword)) || Contains(Wire, test::FeedPassword);
+}
+
 struct WireCase {
     std::string Client;
     std::function<ClientRun(int Port)> Run;
@@ -107,10 +117,116 @@ TEST(EncryptionTest, ThePasswordNeverCrossesTheWireWhenTheServerCanEncrypt) {
             GTEST_SKIP() << Run.Said;
         ASSERT_TRUE(Run.GotRows) << Run.Said;
         const std::string Wire = Relay.Recorded();
-        EXPECT_FALSE(Contains(Wire, test::Scramble(test::FeedPassword)));
-        EXPECT_FALSE(Contains(Wire, test::Ucs2(test::FeedPassword)));
-        EXPECT_FALSE(Contains(Wire, test::FeedPassword));
+        EXPECT_FALSE(CarriesThePassword(Wire));
         EXPECT_EQ(Contains(Wire, test::Ucs2(VirusTable)), Case.QueriesInTheClear);
+    }
+}
+
+// The notifier's check of today's viruses with its connection protected as a build can choose.
+struct ProtectedCheck {
+    TTdsEncryption Encryption;
+    std::string CaFile;
+};
+
+struct CheckRun {
+    bool GotRows = false;
+    std::vector<std::string> Logged;
+};
+
+CheckRun ProtectedNotifierCheck(int Port, const ProtectedCheck& Protection) {
+    const test::CheckOutcome Outcome = test::CheckViruses(Port, test::NotifierVirusQuery(),
+                                                          Protection.Encryption, Protection.CaFile);
+    return {!Outcome.Records.empty(), Outcome.Logged};
+}
+
+// The types of the TDS packets a client sent in the clear, up to the first that is not one.
+std::vector<std::uint8_t> PacketTypes(const std::string& Bytes) {
+    std::vector<std::uint8_t> Types;
+    constexpr std::size_t Header = 8;
+    for (std::size_t At = 0; At + Header <= Bytes.size();) {
+        const std::size_t Length = (static_cast<unsigned char>(Bytes[At + 2]) << 8) |
+                                   static_cast<unsigned char>(Bytes[At + 3]);
+        if (Length < Header)
+            break;
+        Types.push_back(static_cast<std::uint8_t>(Bytes[At]));
+        At += Length;
+    }
+    return Types;
+}
+
+const std::string ConnectError = "Cannot connect to Velantis server";
+
+// A CA of the test's own and the certificates it signs.
+test::TestCertificate& Authority() {
+    static test::TestCertificate Made;
+    return Made;
+}
+
+std::vector<std::string> LoginTlsWith(const test::TestCertificate& Served) {
+    return {"--tls-cert", Served.Cert, "--tls-key", Served.Key, "--tls", "login"};
+}
+
+// An attacker in the path answers PRELOGIN for a server that can encrypt, saying it cannot.
+TEST(EncryptionTest, RequiredEncryptionSendsNoLoginThroughARelayThatStripsIt) {
+    const test::TestCertificate Served("IP:127.0.0.1", Authority());
+    const struct {
+        std::string Name;
+        ProtectedCheck Protection;
+    } Cases[] = {
+        {"required", {TTdsEncryption::Require, ""}},
+        {"required with a CA file", {TTdsEncryption::Require, Authority().Cert}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        test::ServerFixture Server(LoginTlsWith(Served));
+        test::RecordingRelay Relay(Server.Port(), test::RecordingRelay::Mode::StripEncryption);
+        const CheckRun Run = ProtectedNotifierCheck(Relay.Port(), Case.Protection);
+        EXPECT_FALSE(Run.GotRows);
+        EXPECT_EQ(Run.Logged, std::vector<std::string>{ConnectError});
+        ASSERT_EQ(Relay.Accepted(), 1u);
+        EXPECT_EQ(PacketTypes(Relay.FromClients()), std::vector<std::uint8_t>{PreloginType});
+        EXPECT_FALSE(CarriesThePassword(Relay.Recorded()));
+    }
+}
+
+// What the relay above would take from a notifier that only requests encryption: the server
+// itself, expecting TLS, then refuses the login sent in the clear.
+TEST(EncryptionTest, RequestedEncryptionSendsTheLoginInTheClearThroughARelayThatStripsIt) {
+    const test::TestCertificate Served("IP:127.0.0.1", Authority());
+    test::ServerFixture Server(LoginTlsWith(Served));
+    test::RecordingRelay Relay(Server.Port(), test::RecordingRelay::Mode::StripEncryption);
+    ProtectedNotifierCheck(Relay.Port(), {TTdsEncryption::Request, ""});
+    EXPECT_EQ(PacketTypes(Relay.FromClients()),
+              (std::vector<std::uint8_t>{PreloginType, Login7Type}));
+    EXPECT_TRUE(Contains(Relay.Recorded(), test::Scramble(test::FeedPassword)));
+}
+
+TEST(EncryptionTest, WithACaFileOnlyACertificateItSignedForTheServerIsTaken) {
+    const struct {
+        std::string Name;
+        std::function<test::TestCertificate()> Make;
+        bool Taken;
+    } Cases[] = {
+        {"signed by the CA for the server's address",
+         [] { return test::TestCertificate("IP:127.0.0.1", Authority()); }, true},
+        {"self-signed for the server's address",
+         [] { return test::TestCertificate("IP:127.0.0.1"); }, false},
+        {"signed by the CA for another host name",
+         [] { return test::TestCertificate("DNS:alerts.elsewhere.example", Authority()); }, false},
+        {"signed by the CA for another address",
+         [] { return test::TestCertificate("IP:127.0.0.2", Authority()); }, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const test::TestCertificate Served = Case.Make();
+        test::ServerFixture Server(LoginTlsWith(Served));
+        test::RecordingRelay Relay(Server.Port());
+        const CheckRun Run =
+            ProtectedNotifierCheck(Relay.Port(), {TTdsEncryption::Require, Authority().Cert});
+        EXPECT_EQ(Run.GotRows, Case.Taken);
+        EXPECT_EQ(Run.Logged,
+                  Case.Taken ? std::vector<std::string>{} : std::vector<std::string>{ConnectError});
+        EXPECT_FALSE(CarriesThePassword(Relay.Recorded()));
     }
 }
 

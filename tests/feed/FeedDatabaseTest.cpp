@@ -19,6 +19,13 @@ ResultSet Query(FeedDatabase& Db, const std::string& TSql) {
     return std::get<ResultSet>(Result);
 }
 
+std::string Repeat(std::string_view Piece, std::size_t Times) {
+    std::string Text;
+    for (std::size_t I = 0; I < Times; ++I)
+        Text += Piece;
+    return Text;
+}
+
 std::vector<std::int64_t> IDs(const ResultSet& Set, std::size_t Column) {
     std::vector<std::int64_t> Out;
     for (const Row& R : Set.Rows)
@@ -87,6 +94,25 @@ TEST(FeedQueryTest, ValuesThatDoNotFitTheirColumnWidenIt) {
     EXPECT_EQ(AlertType(), ColumnType::BigInt);
     Set("UPDATE tbl_Viruses SET Alert = 'high' WHERE ID = 2");
     EXPECT_EQ(AlertType(), ColumnType::NVarChar);
+}
+
+TEST(FeedQueryTest, ATextLongerThanNVarCharTakesMakesItsColumnNVarCharMax) {
+    const struct {
+        std::string Title;
+        ColumnType Type;
+    } Cases[] = {
+        {std::string(4000, 'a'), ColumnType::NVarChar},
+        {std::string(4001, 'a'), ColumnType::NVarCharMax},
+        {Repeat("\xE2\x82\xAC", 4000), ColumnType::NVarChar},        // 12000 bytes, 4000 units
+        {Repeat("\xF0\x9F\x98\x80", 2001), ColumnType::NVarCharMax}, // 4002 units
+        {std::string(5'000'000, 'a'), ColumnType::NVarCharMax},
+    };
+    for (const auto& [Title, Type] : Cases) {
+        test::FeedFixture Feed;
+        Feed.Writer().AddVirus({Title, 2, test::LocalDay(0) + " 01:00:00", 100});
+        const ResultSet Set = Query(Feed.Writer(), "SELECT Title FROM tbl_Viruses");
+        EXPECT_EQ(Set.Columns[0].Type, Type) << Title.size();
+    }
 }
 
 TEST(FeedQueryTest, SqliteErrorsBecomeSqlServerErrors) {

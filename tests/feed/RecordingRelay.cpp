@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,9 +40,35 @@ bool WriteAll(int Fd, const char* Data, std::size_t Size) {
     return true;
 }
 
+// Marks the encryption option of a PRELOGIN answer, given whole, as ENCRYPT_NOT_SUP.
+void StripEncryption(std::string& Packet) {
+    constexpr std::size_t Header = 8;
+    constexpr char EncryptionOption = 0x01;
+    constexpr char NotSupported = 0x02;
+    for (std::size_t Entry = Header; Entry + 5 <= Packet.size() && Packet[Entry] != '\xff';
+         Entry += 5) {
+        const std::size_t Offset = (static_cast<unsigned char>(Packet[Entry + 1]) << 8) |
+                                   static_cast<unsigned char>(Packet[Entry + 2]);
+        const std::size_t Length = (static_cast<unsigned char>(Packet[Entry + 3]) << 8) |
+                                   static_cast<unsigned char>(Packet[Entry + 4]);
+        if (Packet[Entry] == EncryptionOption && Length >= 1 && Header + Offset < Packet.size())
+            Packet[Header + Offset] = NotSupported;
+    }
+}
+
 } // namespace
 
-RecordingRelay::RecordingRelay(int TargetPort) : Target(TargetPort) {
+// A client's socket, its own connection to the target, and, while the server's first packet
+// is being stripped, the part of it received so far.
+struct RecordingRelay::Pair {
+    int Client;
+    int Server;
+    bool Answered = false;
+    std::string Held;
+};
+
+RecordingRelay::RecordingRelay(int TargetPort, Mode Relaying)
+    : Target(TargetPort), Relaying(Relaying) {
     Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in Address{};
     Address.sin_family = AF_INET;
@@ -68,50 +95,70 @@ std::string RecordingRelay::Recorded() const {
     return Bytes;
 }
 
+std::string RecordingRelay::FromClients() const {
+    std::lock_guard Guard(Lock);
+    return ClientBytes;
+}
+
 std::size_t RecordingRelay::Accepted() const {
     std::lock_guard Guard(Lock);
     return Connections;
 }
 
+// Passes on what one side sent; false when the connection is over.
+bool RecordingRelay::Relay(Pair& Connection, bool FromClient) {
+    const int From = FromClient ? Connection.Client : Connection.Server;
+    const int To = FromClient ? Connection.Server : Connection.Client;
+    char Buffer[64 * 1024];
+    const ssize_t Got = ::recv(From, Buffer, sizeof Buffer, 0);
+    if (Got <= 0)
+        return false;
+    const std::string_view Received(Buffer, static_cast<std::size_t>(Got));
+    {
+        std::lock_guard Guard(Lock);
+        Bytes.append(Received);
+        if (FromClient)
+            ClientBytes.append(Received);
+    }
+    if (FromClient || Relaying == Mode::Pass || Connection.Answered)
+        return WriteAll(To, Received.data(), Received.size());
+    Connection.Held.append(Received);
+    constexpr std::size_t Header = 8;
+    if (Connection.Held.size() < Header)
+        return true;
+    const std::size_t Length = (static_cast<unsigned char>(Connection.Held[2]) << 8) |
+                               static_cast<unsigned char>(Connection.Held[3]);
+    if (Connection.Held.size() < Length)
+        return true;
+    std::string Answer = std::move(Connection.Held);
+    StripEncryption(Answer);
+    Connection.Answered = true;
+    return WriteAll(To, Answer.data(), Answer.size());
+}
+
 void RecordingRelay::Run() {
-    // Each pair is a client's socket and its own connection to the target.
-    std::vector<std::pair<int, int>> Pairs;
+    std::vector<Pair> Pairs;
     while (true) {
         std::vector<pollfd> Watched{{Wake[0], POLLIN, 0}, {Listener, POLLIN, 0}};
-        for (const auto& [Client, Server] : Pairs) {
-            Watched.push_back({Client, POLLIN, 0});
-            Watched.push_back({Server, POLLIN, 0});
+        for (const Pair& Connection : Pairs) {
+            Watched.push_back({Connection.Client, POLLIN, 0});
+            Watched.push_back({Connection.Server, POLLIN, 0});
         }
         if (::poll(Watched.data(), Watched.size(), -1) < 0)
             continue;
         if (Watched[0].revents)
             break;
-        std::vector<std::pair<int, int>> Open;
+        std::vector<Pair> Open;
         for (std::size_t I = 0; I < Pairs.size(); ++I) {
             bool Alive = true;
-            for (int Side = 0; Side < 2 && Alive; ++Side) {
-                const pollfd& Event = Watched[2 + 2 * I + static_cast<std::size_t>(Side)];
-                if (!Event.revents)
-                    continue;
-                const int From = Side == 0 ? Pairs[I].first : Pairs[I].second;
-                const int To = Side == 0 ? Pairs[I].second : Pairs[I].first;
-                char Buffer[64 * 1024];
-                const ssize_t Got = ::recv(From, Buffer, sizeof Buffer, 0);
-                if (Got > 0) {
-                    {
-                        std::lock_guard Guard(Lock);
-                        Bytes.append(Buffer, static_cast<std::size_t>(Got));
-                    }
-                    Alive = WriteAll(To, Buffer, static_cast<std::size_t>(Got));
-                } else {
-                    Alive = false;
-                }
-            }
+            for (int Side = 0; Side < 2 && Alive; ++Side)
+                if (Watched[2 + 2 * I + static_cast<std::size_t>(Side)].revents)
+                    Alive = Relay(Pairs[I], Side == 0);
             if (Alive) {
-                Open.push_back(Pairs[I]);
+                Open.push_back(std::move(Pairs[I]));
             } else {
-                ::close(Pairs[I].first);
-                ::close(Pairs[I].second);
+                ::close(Pairs[I].Client);
+                ::close(Pairs[I].Server);
             }
         }
         Pairs = std::move(Open);
@@ -120,7 +167,7 @@ void RecordingRelay::Run() {
             const int Client = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
             const int Server = Client >= 0 ? ConnectTo(Target) : -1;
             if (Server >= 0) {
-                Pairs.emplace_back(Client, Server);
+                Pairs.push_back({Client, Server, false, {}});
                 std::lock_guard Guard(Lock);
                 ++Connections;
             } else if (Client >= 0) {
@@ -128,9 +175,9 @@ void RecordingRelay::Run() {
             }
         }
     }
-    for (const auto& [Client, Server] : Pairs) {
-        ::close(Client);
-        ::close(Server);
+    for (const Pair& Connection : Pairs) {
+        ::close(Connection.Client);
+        ::close(Connection.Server);
     }
 }
 

@@ -4,13 +4,17 @@
 #include "FeedFixture.h"
 #include "Processes.h"
 
+#include "common/AppConst.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace zz::test {
 
-inline const std::string FeedPassword = "Qx7-vTr2#kLm9";
+// The notifier's built-in password, which the feed takes by default: a build with another one
+// must fail the tests that look for it on the wire when it is there.
+inline const std::string FeedPassword{DBPassword};
 
 // The notifier's texts for Windows 95 and XP with update 2 and virus 1 already known today,
 // which leaves updates 1 and 4294967297 and virus 7 to find.

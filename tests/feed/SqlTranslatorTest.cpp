@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace zz {
 namespace {
 
@@ -101,6 +103,30 @@ TEST(TranslateSqlTest, HarmlessStatementsAndStatementLists) {
         ASSERT_EQ(Statements.size(), Queries.size()) << Text;
         for (std::size_t I = 0; I < Queries.size(); ++I)
             EXPECT_EQ(Statements[I].IsQuery, Queries[I]) << Text;
+    }
+}
+
+TEST(TranslateSqlTest, SetTextSizeIsTakenFromAStatementOfSets) {
+    const struct {
+        std::string Text;
+        std::optional<std::size_t> Size;
+    } Cases[] = {
+        {"set textsize 1000 ", 1000},
+        {"SET TEXTSIZE 0", 0},
+        {"set textsize 2147483647\nset quoted_identifier on\nset textsize 64512\n", 64512},
+        {"set ansi_nulls on", std::nullopt},
+        {"set textsize -1", std::nullopt},
+        {"set textsize 99999999999999999999999", std::nullopt},
+        {"set textsize @size", std::nullopt},
+        {"use textsize", std::nullopt},
+    };
+    for (const auto& [Text, Size] : Cases) {
+        const auto Result = TranslateSql(Text);
+        ASSERT_TRUE(std::holds_alternative<std::vector<SqlStatement>>(Result)) << Text;
+        const auto& Statements = std::get<std::vector<SqlStatement>>(Result);
+        ASSERT_EQ(Statements.size(), 1u) << Text;
+        EXPECT_FALSE(Statements[0].IsQuery) << Text;
+        EXPECT_EQ(Statements[0].TextSize, Size) << Text;
     }
 }
 

@@ -219,6 +219,39 @@ TEST_F(SessionTest, BatchesAnswerRowsErrorsAndBareDones) {
     EXPECT_EQ(Two.Rows.size(), 12u);
 }
 
+TEST_F(SessionTest, SetTextSizeCutsNVarCharMaxValuesForItsSessionOnly) {
+    const std::string Long = std::string(5000, 'a') + "\xF0\x9F\x98\x80";
+    Feed.Writer().AddVirus({Long, 2, test::LocalDay(0) + " 01:00:00", 100});
+    const std::string Select = "SELECT Title FROM tbl_Viruses WHERE ID = 100";
+    auto TitleSent = [&] {
+        const test::Scanned Answer = Ask(Batch, test::BatchPayload(Select));
+        EXPECT_EQ(Answer.Metadata.at(0).at(0).MaxLength, 0xFFFF);
+        return std::get<std::string>(Answer.Rows.at(0).at(0));
+    };
+    Start();
+    LogIn();
+    EXPECT_EQ(TitleSent(), Long);
+    const struct {
+        std::string Set;
+        std::string Sent;
+    } Cases[] = {
+        {"set textsize 1000 ", std::string(500, 'a')},
+        {"set textsize 1001", std::string(500, 'a')}, // whole UTF-16 units only
+        {"SET TEXTSIZE 10004", Long},                 // the pair fits just
+        {"set textsize 10002", std::string(5000, 'a')},
+        {"set textsize 0", Long},
+    };
+    for (const auto& [Set, Sent] : Cases) {
+        SCOPED_TRACE(Set);
+        EXPECT_EQ(Ask(Batch, test::BatchPayload(Set)).Tokens, std::vector<std::uint8_t>{0xFD});
+        EXPECT_EQ(TitleSent(), Sent);
+    }
+    Ask(Batch, test::BatchPayload("set textsize 20"));
+    Start();
+    LogIn();
+    EXPECT_EQ(TitleSent(), Long) << "a new session sends values whole";
+}
+
 TEST_F(SessionTest, PreparedStatementsRoundTrip) {
     Start();
     LogIn();

@@ -91,6 +91,24 @@ TEST(TokenWriterTest, LongTitlesAreCutToTheDeclaredLengthWithoutSplittingACharac
     }
 }
 
+// NVARCHAR(MAX): declared length 0xFFFF; a value is its total length in 8 bytes, then chunks
+// each led by a 4-byte length, then an empty chunk; NULL is a total of all ones.
+TEST(TokenWriterTest, NVarCharMaxGoesInChunks) {
+    const std::vector<Column> Columns{{"T", ColumnType::NVarCharMax, true}};
+    TokenWriter Meta;
+    Meta.ColMetadata(Columns);
+    EXPECT_EQ(Meta.Bytes(), Bytes({0x81, 1,    0,    0,    0,    0,    0,    1, 0,   0xe7,
+                                   0xff, 0xff, 0x09, 0x04, 0xd0, 0x00, 0x34, 1, 'T', 0}));
+    TokenWriter W;
+    W.RowData(Columns, {std::string("Hi")});
+    W.RowData(Columns, {std::string()});
+    W.RowData(Columns, {Value{}});
+    EXPECT_EQ(W.Bytes(),
+              Bytes({0xd1, 4, 0, 0, 0,    0,    0,    0,    0,    4,    0,    0,    0,   'H', 0,
+                     'i',  0, 0, 0, 0,    0,    0xd1, 0,    0,    0,    0,    0,    0,   0,   0,
+                     0,    0, 0, 0, 0xd1, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}));
+}
+
 TEST(TokenWriterTest, LoginAckAndReturnValueLayouts) {
     TokenWriter Ack;
     Ack.LoginAck(0x74000004);

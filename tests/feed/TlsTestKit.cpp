@@ -4,17 +4,44 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace zz::test {
 
-TestCertificate::TestCertificate() {
-    const auto Made =
-        RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", Key,
-                    "-out", Cert, "-days", "1", "-subj", "/CN=localhost"});
+namespace {
+
+void Openssl(const std::vector<std::string>& Args) {
+    std::vector<std::string> Command{"openssl"};
+    Command.insert(Command.end(), Args.begin(), Args.end());
+    const auto Made = RunProgram(Command);
     if (Made.ExitCode != 0)
         throw std::runtime_error("openssl cannot make a certificate: " + Made.Err);
+}
+
+} // namespace
+
+TestCertificate::TestCertificate() {
+    Openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", Key, "-out", Cert, "-days",
+             "1", "-subj", "/CN=localhost"});
+}
+
+TestCertificate::TestCertificate(const std::string& SubjectAltName) {
+    Openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", Key, "-out", Cert, "-days",
+             "1", "-subj", "/CN=zozuzizu-feed", "-addext", "subjectAltName=" + SubjectAltName});
+}
+
+TestCertificate::TestCertificate(const std::string& SubjectAltName, const TestCertificate& Signer) {
+    const std::string Request = Dir.File("request.pem");
+    const std::string Extensions = Dir.File("extensions.cnf");
+    Openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", Key, "-out", Request,
+             "-subj", "/CN=zozuzizu-feed"});
+    std::ofstream(Extensions) << "basicConstraints = critical, CA:FALSE\n"
+                              << "subjectAltName = " << SubjectAltName << "\n";
+    Openssl({"x509", "-req", "-in", Request, "-CA", Signer.Cert, "-CAkey", Signer.Key,
+             "-set_serial", "2", "-days", "1", "-extfile", Extensions, "-out", Cert});
 }
 
 TlsClientSide::TlsClientSide() {

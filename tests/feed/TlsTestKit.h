@@ -12,8 +12,13 @@
 
 namespace zz::test {
 
+// Each made by openssl; a constructor throws when it fails.
 struct TestCertificate {
-    TestCertificate(); // runs openssl; throws when it fails
+    TestCertificate(); // self-signed for CN=localhost; also serves as a CA
+    // A server's certificate naming it by SubjectAltName, such as "IP:127.0.0.1": self-signed,
+    // or signed by Signer.
+    explicit TestCertificate(const std::string& SubjectAltName);
+    TestCertificate(const std::string& SubjectAltName, const TestCertificate& Signer);
     TempDir Dir;
     std::string Cert = Dir.File("cert.pem");
     std::string Key = Dir.File("key.pem");

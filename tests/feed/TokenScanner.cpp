@@ -39,7 +39,19 @@ private:
     std::size_t Pos = 0;
 };
 
+// NVARCHAR(MAX): a total length (all ones for NULL), then chunks up to an empty one.
+Value ReadChunked(Cursor& C) {
+    if (C.Little(8) == ~std::uint64_t{0})
+        return std::monostate{};
+    std::string Utf16;
+    while (const std::uint32_t Chunk = C.U32())
+        Utf16 += C.Take(Chunk);
+    return Utf16ToUtf8(Utf16);
+}
+
 Value ReadValue(Cursor& C, const ScannedColumn& Column) {
+    if (Column.Type == 0xE7 && Column.MaxLength == 0xFFFF)
+        return ReadChunked(C);
     if (Column.Type == 0xE7) {
         const std::uint16_t Length = C.U16();
         if (Length == 0xFFFF)

@@ -15,6 +15,8 @@
 namespace {
 
 const QString FeedProgram = QStringLiteral(ZZ_FEED_EXE);
+// FreeTDS's statement for the notifier's TextSize.
+const std::string NotifierTextSize = "set textsize 1000 ";
 
 } // namespace
 
@@ -109,7 +111,10 @@ std::vector<nlohmann::json> TFeedProcess::Statements() const {
         if (Line.isEmpty())
             continue;
         nlohmann::json Statement = nlohmann::json::parse(Line.toStdString());
-        // Preparing a new text on a statement handle releases the previous one first.
+        // Preparing a new text on a statement handle releases the previous one first; the
+        // text size the notifier asks for comes from the driver right after the login.
+        if (Statement.value("text", "") == NotifierTextSize)
+            continue;
         if (Statement.contains("text"))
             Lines.push_back(std::move(Statement));
         else if (Statement.at("kind") != "sp_unprepare")

@@ -33,8 +33,9 @@ public:
     // Ends the server and waits for it.
     void Stop();
 
-    // The statements with a text the server received, one JSON object each, in order; besides
-    // them only the driver's releases of prepared handles are allowed.
+    // The statements with a text the server received, one JSON object each, in order, but for
+    // the notifier's text size set at login; besides them only the driver's releases of
+    // prepared handles are allowed.
     std::vector<nlohmann::json> Statements() const;
 
 private:

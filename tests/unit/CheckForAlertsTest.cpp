@@ -99,6 +99,9 @@ TEST_F(CheckForAlertsTest, HandsTheWorkerTheTextsConstantsAndFlag) {
         EXPECT_EQ(Worker.UserID, DBUser);
         EXPECT_EQ(Worker.Password, DBPassword);
         EXPECT_EQ(Worker.Server, DBServer);
+        EXPECT_EQ(Worker.Encryption,
+                  DBRequireEncryption ? TTdsEncryption::Require : TTdsEncryption::Request);
+        EXPECT_EQ(Worker.CaFile, DBCaFile);
         EXPECT_EQ(Worker.UpdatesSQL, BuildUpdatesSQL(Case.Options, AlertsQueue));
         EXPECT_EQ(Worker.VirusSQL, BuildVirusSQL(Case.Options, AlertsQueue));
         EXPECT_EQ(Worker.Manual, Case.Manual);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -85,6 +87,55 @@ TEST(FreeTdsConnectionString, RefusesValuesFreeTdsWouldMisread) {
                  std::invalid_argument);
     EXPECT_THROW(FreeTdsConnectionString("FreeTDS", {"s", "d", "u", "{a}"}), std::invalid_argument);
     EXPECT_THROW(FreeTdsConnectionString("Free}TDS", {"s", "d", "u", "p"}), std::invalid_argument);
+}
+
+TEST(FreeTdsConnectionString, AddsTheOptionsGiven) {
+    const TOdbcLogin Login{"s", "d", "u", "p"};
+    const std::string Start = "DRIVER={FreeTDS};SERVER=s;DATABASE=d;UID=u;PWD=p;" + Tail;
+    TFreeTdsOptions Options;
+    EXPECT_EQ(FreeTdsConnectionString("FreeTDS", Login, Options), Start);
+    Options.Encryption = TTdsEncryption::Require;
+    EXPECT_EQ(FreeTdsConnectionString("FreeTDS", Login, Options), Start + ";Encryption=require");
+    Options.TextSize = 1000;
+    EXPECT_EQ(FreeTdsConnectionString("FreeTDS", Login, Options),
+              Start + ";Encryption=require;TextSize=1000");
+}
+
+// FreeTDS reads a CA file only from an entry of its configuration file, where the server's
+// address is the host to check the certificate against.
+TEST(FreeTdsConnectionString, ACaFileNamesTheServerByAnEntryOfTheProcessConfiguration) {
+    const std::string Entries = "[zozuzizu1]\n\thost = 10.1.2.3\n\tca file = /etc/zz/ca.pem\n"
+                                "\tcheck certificate hostname = yes\n"
+                                "[zozuzizu2]\n\thost = 10.1.2.4\n\tca file = /etc/zz/ca.pem\n"
+                                "\tcheck certificate hostname = yes\n";
+    TFreeTdsOptions Options;
+    Options.Encryption = TTdsEncryption::Require;
+    Options.CaFile = "/etc/zz/ca.pem";
+    const TOdbcLogin Login{"10.1.2.3", "d", "u", "p"};
+    const std::string Expected = "DRIVER={FreeTDS};SERVERNAME=zozuzizu1;DATABASE=d;UID=u;PWD=p;" +
+                                 Tail + ";Encryption=require";
+    EXPECT_EQ(FreeTdsConnectionString("FreeTDS", Login, Options), Expected);
+    EXPECT_EQ(FreeTdsConnectionString("FreeTDS", Login, Options), Expected)
+        << "the same entry again";
+    Options.Encryption = TTdsEncryption::Request;
+    EXPECT_EQ(FreeTdsConnectionString("FreeTDS", {"10.1.2.4", "d", "u", "p"}, Options),
+              "DRIVER={FreeTDS};SERVERNAME=zozuzizu2;DATABASE=d;UID=u;PWD=p;" + Tail);
+    const char* Config = std::getenv("FREETDSCONF");
+    ASSERT_NE(Config, nullptr);
+    std::ifstream File(Config);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(File), {}), Entries);
+}
+
+TEST(FreeTdsConnectionString, RefusesACaFileFreeTdsWouldMisread) {
+    const std::string CaFiles[] = {"/etc/zz/my ca.pem", "/etc/zz/ca.pem;x", "/etc/zz/#ca.pem",
+                                   "/etc/zz/ca\n.pem", "/" + std::string(200, 'c')};
+    for (const std::string& CaFile : CaFiles) {
+        SCOPED_TRACE(CaFile);
+        TFreeTdsOptions Options;
+        Options.CaFile = CaFile;
+        EXPECT_THROW(FreeTdsConnectionString("FreeTDS", {"10.1.2.3", "d", "u", "p"}, Options),
+                     std::invalid_argument);
+    }
 }
 
 TEST(FreeTdsDriver, UsesTheRegisteredDriver) {

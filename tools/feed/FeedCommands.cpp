@@ -41,6 +41,8 @@ Commands:
       Serves TDS 7.2 to 7.4 on a loopback address (default 127.0.0.1:1433; port 0 picks a
       free port) and prints "listening on 127.0.0.1:PORT" once ready. The login defaults to
       the notifier's built-in user and password; the database is zarevazura (or none).
+      Text columns are NVARCHAR(4000), or NVARCHAR(MAX) when a value of the result is
+      longer; SET TEXTSIZE n cuts NVARCHAR(MAX) values to n bytes for the session.
       --log appends one JSON line per statement received (a batch, or an RPC call of
       sp_executesql, sp_prepexec, sp_prepare, sp_execute or another procedure): time, conn,
       kind, text, handle, columns, rows (ID, Title, Alert in that order when present) or

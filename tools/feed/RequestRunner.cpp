@@ -3,6 +3,7 @@
 #include "feed/SameName.h"
 #include "feed/SqlTranslator.h"
 #include "feed/SqliteQuery.h"
+#include "feed/Ucs2.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ void RequestRunner::ApplyColumnFaults(std::vector<Column>& Columns) const {
         if (!F.NullColumn.empty() && SameName(F.NullColumn, C.Name))
             C.Nullable = true;
         if (!F.WrongTypeColumn.empty() && SameName(F.WrongTypeColumn, C.Name))
-            C.Type = C.Type == ColumnType::NVarChar ? ColumnType::Int : ColumnType::NVarChar;
+            C.Type = IsText(C.Type) ? ColumnType::Int : ColumnType::NVarChar;
     }
 }
 
@@ -54,12 +55,24 @@ void RequestRunner::ApplyValueFaults(const std::vector<Column>& Original,
             !F.WrongTypeColumn.empty() && SameName(F.WrongTypeColumn, Original[I].Name);
         if (!Null && !Wrong)
             continue;
-        const Value Replacement = Null ? Value{}
-                                  : Original[I].Type == ColumnType::NVarChar
-                                      ? Value{WrongIntegerValue}
-                                      : Value{std::string(WrongTextValue)};
+        const Value Replacement = Null                       ? Value{}
+                                  : IsText(Original[I].Type) ? Value{WrongIntegerValue}
+                                                             : Value{std::string(WrongTextValue)};
         for (Row& R : Rows)
             R[I] = Replacement;
+    }
+}
+
+// What SET TEXTSIZE leaves of the NVARCHAR(MAX) values: the first whole UTF-16 units that fit.
+void RequestRunner::CutLongTexts(ResultSet& Set) const {
+    if (TextSize == 0)
+        return;
+    for (std::size_t I = 0; I < Set.Columns.size(); ++I) {
+        if (Set.Columns[I].Type != ColumnType::NVarCharMax)
+            continue;
+        for (Row& R : Set.Rows)
+            if (auto* Text = std::get_if<std::string>(&R[I]))
+                *Text = Utf16ToUtf8(Utf8ToUtf16(*Text, TextSize / 2));
     }
 }
 
@@ -75,6 +88,8 @@ RunResult RequestRunner::Run(std::string_view Text, TokenWriter& W, std::uint8_t
         W.Done(DoneToken, 0);
     for (const SqlStatement& Statement : Statements) {
         if (!Statement.IsQuery) {
+            if (Statement.TextSize)
+                TextSize = *Statement.TextSize;
             W.Done(DoneToken, 0);
             continue;
         }
@@ -94,15 +109,17 @@ RunResult RequestRunner::Run(std::string_view Text, TokenWriter& W, std::uint8_t
                           Set.Rows.size() >= static_cast<std::size_t>(*F.DropAfterRows);
         if (Drop)
             Set.Rows.resize(static_cast<std::size_t>(*F.DropAfterRows));
+        CutLongTexts(Set);
         W.ColMetadata(Set.Columns);
         for (const Row& R : Set.Rows)
             W.RowData(Set.Columns, R);
-        Result.Results.push_back({Set.Columns, Set.Rows});
+        const std::size_t Rows = Set.Rows.size();
+        Result.Results.push_back({std::move(Set.Columns), std::move(Set.Rows)});
         if (Drop) {
             Result.CutAt = W.Size();
             return Result;
         }
-        W.Done(DoneToken, TdsDone::Count, TdsDone::SelectCommand, Set.Rows.size());
+        W.Done(DoneToken, TdsDone::Count, TdsDone::SelectCommand, Rows);
     }
     return Result;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "feed/Faults.h"
+#include "feed/SqliteQuery.h"
 #include "feed/StatementLog.h"
 #include "feed/TdsTokens.h"
 
@@ -27,7 +28,9 @@ struct RunResult {
 
 class RequestRunner {
 public:
-    RequestRunner(sqlite3* Database, const Faults& Active) : Db(Database), F(Active) {}
+    // TextSize is the session's SET TEXTSIZE, which the statements run may change.
+    RequestRunner(sqlite3* Database, const Faults& Active, std::size_t& TextSize)
+        : Db(Database), F(Active), TextSize(TextSize) {}
 
     // Runs every statement, each ending in a DoneToken (DONE in a batch, DONEINPROC in an
     // RPC). The first error ends the request.
@@ -41,8 +44,11 @@ private:
     void ApplyValueFaults(const std::vector<Column>& Original, std::vector<Row>& Rows) const;
     static void Fail(RunResult& Result, TokenWriter& W, std::uint8_t DoneToken, SqlError Error);
 
+    void CutLongTexts(ResultSet& Set) const;
+
     sqlite3* Db;
     const Faults& F;
+    std::size_t& TextSize;
 };
 
 } // namespace zz

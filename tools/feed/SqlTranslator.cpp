@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <set>
+#include <system_error>
 
 namespace zz {
 
@@ -234,12 +236,34 @@ private:
     std::set<std::string> Tables;
 };
 
+// The last SET TEXTSIZE of a statement of SETs (T-SQL needs no separator between them) with
+// a number that fits; other forms change nothing.
+std::optional<std::size_t> TextSizeSet(const std::vector<SqlToken>& Tokens) {
+    std::optional<std::size_t> Found;
+    for (std::size_t I = 0; I + 2 < Tokens.size(); ++I) {
+        if (!IsWord(Tokens[I], "SET") || !IsWord(Tokens[I + 1], "TEXTSIZE") ||
+            Tokens[I + 2].Kind != SqlTokenKind::Number)
+            continue;
+        const std::string& Digits = Tokens[I + 2].Text;
+        std::size_t Size = 0;
+        const auto [End, Error] =
+            std::from_chars(Digits.data(), Digits.data() + Digits.size(), Size);
+        if (Error == std::errc() && End == Digits.data() + Digits.size())
+            Found = Size;
+    }
+    return Found;
+}
+
 std::variant<SqlStatement, SqlError> TranslateStatement(const std::vector<SqlToken>& Tokens) {
     const SqlToken& First = Tokens.front();
     if (IsWord(First, "SELECT"))
         return QueryTranslator(Tokens).Run();
-    if (First.Kind == SqlTokenKind::Word && OneOf(First.Text, HarmlessVerbs))
-        return SqlStatement{};
+    if (First.Kind == SqlTokenKind::Word && OneOf(First.Text, HarmlessVerbs)) {
+        SqlStatement Harmless;
+        if (IsWord(First, "SET"))
+            Harmless.TextSize = TextSizeSet(Tokens);
+        return Harmless;
+    }
     return SqlError::SyntaxNear(First.Text);
 }
 

@@ -3,6 +3,8 @@
 
 #include "feed/SqlError.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,10 +23,13 @@ struct SqlStatement {
     std::string Sqlite;
     // The feed tables the query reads, as named above.
     std::vector<std::string> Tables;
+    // Set by SET TEXTSIZE n: the most bytes of each NVARCHAR(MAX) value sent from then on in
+    // the session (0: all of it).
+    std::optional<std::size_t> TextSize;
 };
 
-// Splits the text at semicolons and translates each SELECT: the dbo schema is dropped,
-// CONVERT(<char type>, x, 101) becomes x's date as mm/dd/yyyy and GETDATE() the server's
+// Splits the text at semicolons and reads SET TEXTSIZE; translates each SELECT: the dbo schema is
+// dropped, CONVERT(<char type>, x, 101) becomes x's date as mm/dd/yyyy and GETDATE() the server's
 // local clock. Unknown tables give error 208, anything unreadable error 102.
 std::variant<std::vector<SqlStatement>, SqlError> TranslateSql(std::string_view Text);
 

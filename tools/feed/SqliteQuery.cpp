@@ -1,5 +1,7 @@
 #include "feed/SqliteQuery.h"
 
+#include "feed/Ucs2.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -158,6 +160,19 @@ ColumnType FittingType(ColumnType Type, bool Declared, const std::vector<Row>& R
     return Type;
 }
 
+// A text column holding a value longer than NVARCHAR(4000) takes is declared NVARCHAR(MAX), as
+// such a column is on SQL Server. A text never has more UTF-16 units than UTF-8 bytes.
+ColumnType WideEnough(ColumnType Type, const std::vector<Row>& Rows, std::size_t I) {
+    if (Type != ColumnType::NVarChar)
+        return Type;
+    for (const Row& R : Rows) {
+        const auto* Text = std::get_if<std::string>(&R[I]);
+        if (Text && Text->size() > MaxNVarCharChars && Utf16Length(*Text) > MaxNVarCharChars)
+            return ColumnType::NVarCharMax;
+    }
+    return Type;
+}
+
 } // namespace
 
 std::variant<ResultSet, SqlError> RunQuery(sqlite3* Db, const std::string& Sql) {
@@ -178,8 +193,8 @@ std::variant<ResultSet, SqlError> RunQuery(sqlite3* Db, const std::string& Sql) 
     if (Status != SQLITE_DONE)
         return Translate(sqlite3_errmsg(Db), Sql);
     for (std::size_t I = 0; I < Shape.Columns.size(); ++I)
-        Shape.Columns[I].Type =
-            FittingType(Shape.Columns[I].Type, Shape.Declared[I], Result.Rows, I);
+        Shape.Columns[I].Type = WideEnough(
+            FittingType(Shape.Columns[I].Type, Shape.Declared[I], Result.Rows, I), Result.Rows, I);
     Result.Columns = std::move(Shape.Columns);
     return Result;
 }

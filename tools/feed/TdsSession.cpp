@@ -179,7 +179,7 @@ void TdsSession::Request(const TdsMessage& Message, Clock::time_point Now) {
 TdsSession::Answer TdsSession::Batch(std::string_view Payload) {
     const std::string Text = Utf16ToUtf8(SkipAllHeaders(Payload));
     TokenWriter W;
-    RunResult Result = RequestRunner(Db, Active).Run(Text, W, TdsDone::Done);
+    RunResult Result = RequestRunner(Db, Active, TextSize).Run(Text, W, TdsDone::Done);
     LogEntry Entry;
     Entry.Kind = "batch";
     Entry.Text = Text;
@@ -201,7 +201,7 @@ TdsSession::Answer TdsSession::Rpc(std::string_view Payload) {
 bool TdsSession::Call(const RpcCall& Each, TokenWriter& W, Answer& Reply) {
     LogEntry Entry;
     Entry.Kind = Each.Name;
-    RequestRunner Runner(Db, Active);
+    RequestRunner Runner(Db, Active, TextSize);
     std::optional<RunResult> Result;
     const std::string* Text = nullptr;
     switch (Each.Proc) {

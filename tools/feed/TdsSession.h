@@ -87,6 +87,7 @@ private:
     TlsUse Encryption = TlsUse::None;
     Faults Active;
     std::size_t PacketSize = TdsPacket::DefaultSize;
+    std::size_t TextSize = 0; // SET TEXTSIZE; 0: NVARCHAR(MAX) values go whole
     std::optional<Pending> Delayed;
     std::deque<TdsMessage> Queued;
     std::size_t QueuedBytes = 0;

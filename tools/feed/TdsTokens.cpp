@@ -24,6 +24,11 @@ constexpr std::uint8_t TypeNVarChar = 0xE7;
 constexpr std::uint8_t EnvCollation = 7;
 constexpr char Collation[] = {0x09, 0x04, '\xd0', 0x00, 0x34};
 
+// NVARCHAR(MAX) is declared by this length; its values go as a total length, then chunks
+// each led by its own length, then an empty chunk.
+constexpr std::uint16_t MaxLength = 0xFFFF;
+constexpr std::uint64_t PlpNull = ~std::uint64_t{0};
+
 constexpr std::uint16_t FlagNullable = 0x0001;
 constexpr std::uint8_t ReturnValueByRef = 0x01;
 
@@ -163,6 +168,11 @@ void TokenWriter::ColMetadata(const std::vector<Column>& Columns) {
             U16(MaxNVarCharChars * 2);
             Out.append(Collation, sizeof Collation);
             break;
+        case ColumnType::NVarCharMax:
+            U8(TypeNVarChar);
+            U16(MaxLength);
+            Out.append(Collation, sizeof Collation);
+            break;
         }
         BText(C.Name);
     }
@@ -199,6 +209,19 @@ void TokenWriter::RowData(const std::vector<Column>& Columns, const Row& Values)
                 const std::string Text = Utf8ToUtf16(AsText(V), MaxNVarCharChars);
                 U16(static_cast<std::uint16_t>(Text.size()));
                 Out += Text;
+            }
+            break;
+        case ColumnType::NVarCharMax:
+            if (Null) {
+                U64(PlpNull);
+            } else {
+                const std::string Text = Utf8ToUtf16(AsText(V));
+                U64(Text.size());
+                if (!Text.empty()) {
+                    U32(static_cast<std::uint32_t>(Text.size()));
+                    Out += Text;
+                }
+                U32(0);
             }
             break;
         }

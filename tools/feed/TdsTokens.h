@@ -12,10 +12,11 @@
 namespace zz {
 
 enum class ColumnType : std::uint8_t {
-    BigInt,   // INTN(8)
-    Int,      // INTN(4)
-    Float,    // FLTN(8)
-    NVarChar, // NVARCHAR(4000)
+    BigInt,      // INTN(8)
+    Int,         // INTN(4)
+    Float,       // FLTN(8)
+    NVarChar,    // NVARCHAR(4000)
+    NVarCharMax, // NVARCHAR(MAX), sent in chunks (PLP)
 };
 
 struct Column {
@@ -48,6 +49,10 @@ inline constexpr std::uint8_t PacketSize = 4;
 
 // NVARCHAR columns are declared with this many characters; longer texts are cut to it.
 inline constexpr std::size_t MaxNVarCharChars = 4000;
+
+inline bool IsText(ColumnType Type) {
+    return Type == ColumnType::NVarChar || Type == ColumnType::NVarCharMax;
+}
 
 // Builds one response message. Every DONE-type token gets DONE_MORE as soon as another one
 // follows it, so only the last of a response lacks it: clients rely on that to know where a

@@ -2,6 +2,7 @@
 
 #include "feed/ByteReader.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zz {
@@ -104,6 +105,7 @@ std::string Utf16ToUtf8(std::string_view Utf16Le) {
 
 std::string Utf8ToUtf16(std::string_view Utf8, std::size_t MaxUnits) {
     std::string Out;
+    Out.reserve(2 * std::min(Utf8.size(), MaxUnits));
     std::size_t Units = 0;
     std::size_t Pos = 0;
     while (Pos < Utf8.size()) {
@@ -125,6 +127,16 @@ std::string Utf8ToUtf16(std::string_view Utf8, std::size_t MaxUnits) {
         }
     }
     return Out;
+}
+
+std::size_t Utf16Length(std::string_view Utf8) {
+    std::size_t Units = 0;
+    std::size_t Pos = 0;
+    while (Pos < Utf8.size()) {
+        const char32_t C = DecodeUtf8(Utf8, Pos);
+        Units += C != Invalid && C >= 0x10000 ? 2 : 1;
+    }
+    return Units;
 }
 
 bool IsValidUtf8(std::string_view Text) {

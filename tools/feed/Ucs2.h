@@ -18,4 +18,7 @@ std::string Utf8ToUtf16(std::string_view Utf8,
 
 bool IsValidUtf8(std::string_view Text);
 
+// How many UTF-16 code units Utf8ToUtf16 makes of Utf8, without making them.
+std::size_t Utf16Length(std::string_view Utf8);
+
 } // namespace zz

@@ -5,7 +5,9 @@
 #include "alerts/AlertsQueue.h"
 #include "alerts/CheckForAlerts.h"
 #include "alerts/QueueFile.h"
+#include "common/AppConst.h"
 #include "platform/ExecutablePath.h"
+#include "platform/FreeTdsConfig.h"
 #include "platform/LocalClock.h"
 #include "platform/OdbcDriverUnloading.h"
 #include "platform/SessionBus.h"
@@ -36,6 +38,7 @@
 #include <QDBusConnection>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -76,6 +79,14 @@ int main(int argc, char** argv) {
     if (const std::filesystem::path Runtime = UserRuntimeFolder(); !Runtime.empty())
         LetFreeTdsUnload("/etc", Runtime / "velantis-zozuzizu");
 #endif
+    // The FreeTDS configuration that names the built-in CA file is made while no other thread
+    // can read the environment it changes; where it cannot be made, each check says so.
+    if (!DBCaFile.empty()) {
+        try {
+            FreeTdsServerEntry(DBServer, DBCaFile);
+        } catch (const std::exception&) {
+        }
+    }
     ChooseWindowSystem();
     TApplication App(argc, argv);
     TQtMessageLoop Loop;

@@ -1,5 +1,6 @@
 #include "platform/OdbcDriverUnloading.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/OdbcFreeTds.h"
 #include "platform/SameText.h"
 
@@ -43,18 +44,6 @@ template <typename TVisit> void EachLine(std::string_view Text, TVisit Visit) {
         Visit(Text.substr(Start, Next - Start), Next);
         Start = Next;
     }
-}
-
-bool WriteWhole(const fs::path& Path, const std::string& Text) {
-    const fs::path Temporary = Path.string() + ".tmp";
-    {
-        std::ofstream File(Temporary, std::ios::binary | std::ios::trunc);
-        if (!(File << Text) || !File.flush())
-            return false;
-    }
-    std::error_code Error;
-    fs::rename(Temporary, Path, Error);
-    return !Error;
 }
 
 } // namespace
@@ -110,7 +99,7 @@ bool LetFreeTdsUnload(const fs::path& SystemFolder, const fs::path& Folder) {
     std::error_code Error;
     fs::create_directories(Folder, Error);
     fs::permissions(Folder, fs::perms::owner_all, Error);
-    if (Error || !WriteWhole(Folder / "odbcinst.ini", WithDriverUnloading(Ini, Section)))
+    if (Error || WriteFileAtomically(Folder / "odbcinst.ini", WithDriverUnloading(Ini, Section)))
         return false;
     return ::setenv("ODBCSYSINI", Folder.c_str(), 1) == 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/SystemdServiceManager.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DesktopEntryFile.h"
 #include "platform/SystemdNotify.h"
 #include "platform/SystemdSignals.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -87,29 +87,6 @@ fs::path UnitFileName(std::string_view Name) {
     return std::string(Name) + ".service";
 }
 
-// Writes Text to Path through a temporary file beside it, so that a failed write leaves no
-// half unit behind.
-TServiceError WriteFileAtomically(const fs::path& Path, const std::string& Text) {
-    const fs::path Temporary = Path.string() + ".tmp";
-    {
-        std::ofstream File(Temporary, std::ios::binary | std::ios::trunc);
-        if (!File || !(File << Text) || !File.flush()) {
-            const int Error = errno;
-            std::error_code Ignored;
-            fs::remove(Temporary, Ignored);
-            return WindowsErrorOfErrno(Error);
-        }
-    }
-    std::error_code Error;
-    fs::rename(Temporary, Path, Error);
-    if (Error) {
-        std::error_code Ignored;
-        fs::remove(Temporary, Ignored);
-        return ErrorOf(Error);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 TSystemdServiceManager::TSystemdServiceManager(TDesktopIdentity Desktop, std::string NotifyAddress)
@@ -173,8 +150,8 @@ TServiceError TSystemdServiceManager::CreateService(const TServiceConfig& Config
         fs::create_directories(File.Path.parent_path(), Error);
         if (Error)
             return Undo(ErrorOf(Error));
-        if (TServiceError Failure = WriteFileAtomically(File.Path, File.Text))
-            return Undo(Failure);
+        if (const std::error_code Failure = WriteFileAtomically(File.Path, File.Text))
+            return Undo(ErrorOf(Failure));
         Written.push_back(File.Path);
     }
 

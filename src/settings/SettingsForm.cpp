@@ -115,7 +115,7 @@ bool TSettingsForm::event(QEvent* Event) {
     // Qt asks every new window to be polished once the event loop runs; a hidden one waits.
     if (Event->type() == QEvent::PolishRequest && isHidden())
         return true;
-    if (Event->type() == QEvent::Polish && !OkButton)
+    if (Event->type() == QEvent::Polish && !OptionChecks.front())
         CreateControls();
     return QDialog::event(Event);
 }
@@ -130,7 +130,7 @@ void TSettingsForm::CreateControls() {
         Place<QGroupBox>(this, "SoundsGroupBox", {8, 200, 233, 121}, QStringLiteral(" Sounds "));
     auto* AlertsGroupBox =
         Place<QGroupBox>(this, "AlertsGroupBox", {248, 200, 289, 121}, QStringLiteral(" Alerts "));
-    OkButton = PlaceButton(this, "OkButton", {383, 328, 75, 25}, "Save", "button/save.png");
+    auto* OkButton = PlaceButton(this, "OkButton", {383, 328, 75, 25}, "Save", "button/save.png");
     auto* CancelButton =
         PlaceButton(this, "CancelButton", {462, 328, 75, 25}, "Cancel", "button/cancel.png");
 

@@ -14,7 +14,6 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -48,8 +47,7 @@ private:
     std::function<void()> ApplySchedule;
     std::function<void(std::string_view Message)> LogError;
 
-    // In the order of AlertOptionKeys.
-    QPushButton* OkButton = nullptr;
+    // In the order of AlertOptionKeys; empty until the controls are made.
     std::array<QCheckBox*, 10> OptionChecks{};
     QCheckBox* SoundsCheck;
     QLineEdit* SoundFile;

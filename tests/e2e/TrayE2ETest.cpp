@@ -26,6 +26,17 @@ struct TPlace {
     int Y = 0;
 };
 
+// The shared session without its tray for a test's time; the tray is back after it.
+struct TWithoutTray {
+    TWithoutTray() { SharedSession().StopTray(); }
+    ~TWithoutTray() {
+        if (!SharedSession().HasTray())
+            SharedSession().StartTray();
+    }
+    TWithoutTray(const TWithoutTray&) = delete;
+    TWithoutTray& operator=(const TWithoutTray&) = delete;
+};
+
 class TrayE2E : public TNotifierTest {
 protected:
     std::string XDoTool(std::vector<std::string> Arguments) {
@@ -199,13 +210,7 @@ TEST_F(TrayE2E, AClickOnTheBalloonOpensTodaysAlertsAndAPressOnTheIconDoesNot) {
 // A desktop without a notification area (GNOME without its extension, a panel not started yet):
 // the notifier says so once and goes on announcing, and its icon comes with the first tray.
 TEST_F(TrayE2E, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheFirstTray) {
-    struct TTrayBack {
-        ~TTrayBack() {
-            if (!SharedSession().HasTray())
-                SharedSession().StartTray();
-        }
-    } TrayBack;
-    SharedSession().StopTray();
+    const TWithoutTray NoTray;
     TFeedProcess Feed;
     Feed.AddUpdate("Update one", 2, "9");
     Feed.Serve();
@@ -420,13 +425,7 @@ TEST_F(TrayE2E, OnAStatusNotifierHostTheLeftClickAndTheNotificationsClickOpenTod
 // switched on, waybar started late): the notifier said once that there was no notification
 // area, and its item comes to the host that appears.
 TEST_F(TrayE2E, AStatusNotifierHostThatStartsLateGetsTheItem) {
-    struct TTrayBack {
-        ~TTrayBack() {
-            if (!SharedSession().HasTray())
-                SharedSession().StartTray();
-        }
-    } TrayBack;
-    SharedSession().StopTray();
+    const TWithoutTray NoTray;
     TNotifierFolder Folder(SettingsText(false, 10, false));
     TStatusNotifierDesktop Desktop(Folder.Path(), false);
     Start(Folder, true,

@@ -190,7 +190,6 @@ class Run:
         env = dict(self.base_env)
         env.update(self.shell.notifier_env())
         env.pop("WAYLAND_DISPLAY", None)
-        env["DISPLAY"] = self.shell.notifier_display()
         return env
 
     @staticmethod

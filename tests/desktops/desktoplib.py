@@ -110,21 +110,25 @@ class Processes:
             self.stop(process)
 
 
-def start_bus(processes, name, env, config_args):
-    """Starts a dbus-daemon with config_args (e.g. ["--session"]) and returns its address."""
+def _start_and_read(processes, name, args_with, env):
+    """Starts args_with(fd), a program that writes a line to the descriptor fd once ready, and
+    returns that line; Failure when the program wrote none."""
     read, write = os.pipe()
-    processes.start(
-        name,
-        ["dbus-daemon", *config_args, "--nofork", f"--print-address={write}"],
-        env,
-        pass_fds=(write,),
-    )
+    processes.start(name, args_with(write), env, pass_fds=(write,))
     os.close(write)
     with os.fdopen(read) as pipe:
-        address = pipe.readline().strip()
-    if not address:
-        raise Failure(f"{name}: dbus-daemon gave no address")
-    return address
+        line = pipe.readline().strip()
+    if not line:
+        raise Failure(f"{name}: wrote nothing once started")
+    return line
+
+
+def start_bus(processes, name, env, config_args):
+    """Starts a dbus-daemon with config_args (e.g. ["--session"]) and returns its address."""
+    return _start_and_read(
+        processes, name,
+        lambda fd: ["dbus-daemon", *config_args, "--nofork", f"--print-address={fd}"], env,
+    )
 
 
 # A session bus without service folders: the shell's own daemons are started by the test, and
@@ -144,19 +148,38 @@ def start_quiet_session_bus(processes, work, env):
 
 def start_xvfb(processes, env, size="1280x800"):
     """Starts Xvfb on a display it chooses itself and returns that display (":N")."""
-    read, write = os.pipe()
-    processes.start(
-        "xvfb",
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
+    number = _start_and_read(
+        processes, "xvfb",
+        lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
         env,
-        pass_fds=(write,),
     )
-    os.close(write)
-    with os.fdopen(read) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        raise Failure("Xvfb gave no display")
     return f":{number}"
+
+
+def xwayland_command(parent):
+    """The command line of the XWayland that process parent started, or None before it runs."""
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            status = (entry / "status").read_text()
+            args = (entry / "cmdline").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if f"PPid:\t{parent}\n" in status and args[0].endswith(b"Xwayland"):
+            return [a.decode() for a in args if a]
+    return None
+
+
+class DesktopShell:
+    """What every shell module's Shell shares: the session's variables the notifier is given,
+    those of NOTIFIER_KEYS that the session has."""
+
+    NOTIFIER_KEYS = ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP",
+                     "XDG_SESSION_TYPE")
+
+    def notifier_env(self):
+        return {k: self.env[k] for k in self.NOTIFIER_KEYS if k in self.env}
 
 
 def x_work_area(processes, env):

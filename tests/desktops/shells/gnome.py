@@ -8,6 +8,7 @@ import dbus
 
 import sni
 from desktoplib import (
+    DesktopShell,
     Failure,
     Processes,
     changed_box,
@@ -17,6 +18,7 @@ from desktoplib import (
     text_lines,
     wait_until,
     x_work_area,
+    xwayland_command,
 )
 
 SIZE = (1280, 800)
@@ -34,7 +36,9 @@ SYSTEM_BUS = """<busconfig><type>system</type><listen>unix:path={path}</listen>
 """
 
 
-class Shell:
+class Shell(DesktopShell):
+    NOTIFIER_KEYS = DesktopShell.NOTIFIER_KEYS + ("XAUTHORITY", "WAYLAND_DISPLAY")
+
     def __init__(self, work: pathlib.Path, env: dict, variant: str):
         if variant not in ("wayland", "x11"):
             raise ValueError(f"no GNOME variant {variant}")
@@ -42,7 +46,6 @@ class Shell:
         self.env = dict(env)
         self.variant = variant
         self.processes = Processes(work / "logs")
-        self.display = None
         self.bus = None
         self.remote = None
         self.stream = None
@@ -98,8 +101,7 @@ class Shell:
             self._find_xwayland(shell.pid)
             env["WAYLAND_DISPLAY"] = "wayland-0"
         else:
-            self.display = start_xvfb(self.processes, env, f"{SIZE[0]}x{SIZE[1]}")
-            env["DISPLAY"] = self.display
+            env["DISPLAY"] = start_xvfb(self.processes, env, f"{SIZE[0]}x{SIZE[1]}")
             self.processes.start(
                 "gnome-shell", ["gnome-shell", "--x11", "--replace", "--sm-disable"], env
             )
@@ -175,23 +177,8 @@ class Shell:
 
     def _find_xwayland(self, shell_pid):
         """The XWayland the shell starts: its display and its authority file, from its command."""
-
-        def xwayland():
-            for entry in pathlib.Path("/proc").iterdir():
-                if not entry.name.isdigit():
-                    continue
-                try:
-                    status = (entry / "status").read_text()
-                    args = (entry / "cmdline").read_bytes().split(b"\0")
-                except OSError:
-                    continue
-                if f"PPid:\t{shell_pid}\n" in status and args[0].endswith(b"Xwayland"):
-                    return [a.decode() for a in args if a]
-            return None
-
-        args = wait_until(xwayland, 60, "XWayland started by the shell")
-        self.display = next(a for a in args if a.startswith(":"))
-        self.env["DISPLAY"] = self.display
+        args = wait_until(lambda: xwayland_command(shell_pid), 60, "XWayland started by the shell")
+        self.env["DISPLAY"] = next(a for a in args if a.startswith(":"))
         self.env["XAUTHORITY"] = args[args.index("-auth") + 1]
 
     def _start_remote_desktop(self):
@@ -222,15 +209,7 @@ class Shell:
         self.stream = cast_session.RecordMonitor("", {})
         self.remote.Start()
 
-    def notifier_env(self):
-        keys = ["DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
-                "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"]
-        if self.variant == "wayland":
-            keys.append("WAYLAND_DISPLAY")
-        return {k: self.env[k] for k in keys if k in self.env}
 
-    def notifier_display(self):
-        return self.display
 
     def x_env(self):
         env = dict(self.env)

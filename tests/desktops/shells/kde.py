@@ -17,6 +17,7 @@ from PIL import Image
 
 import sni
 from desktoplib import (
+    DesktopShell,
     Failure,
     Processes,
     changed_box,
@@ -24,6 +25,7 @@ from desktoplib import (
     start_bus,
     wait_until,
     x_work_area,
+    xwayland_command,
 )
 from wayland_input import FakeInput
 
@@ -33,7 +35,9 @@ SOCKET = "wayland-kde"
 KEYS = {"Escape": 1, "Return": 28, "Up": 103, "Down": 108}
 
 
-class Shell:
+class Shell(DesktopShell):
+    NOTIFIER_KEYS = DesktopShell.NOTIFIER_KEYS + ("WAYLAND_DISPLAY",)
+
     def __init__(self, work: pathlib.Path, env: dict, variant: str):
         if variant != "wayland":
             raise ValueError(f"no KDE variant {variant}")
@@ -81,8 +85,8 @@ class Shell:
              "--socket", SOCKET],
             env,
         )
-        env["DISPLAY"] = wait_until(lambda: _xwayland_display(compositor.pid), 60,
-                                    "XWayland started by KWin")
+        command = wait_until(lambda: xwayland_command(compositor.pid), 60, "XWayland started by KWin")
+        env["DISPLAY"] = next(a for a in command if a.startswith(":"))
         wait_until(lambda: self.bus.name_has_owner("org.kde.KWin"), 30, "KWin on the bus")
         # The tray's watcher is a module of kded's, loaded at a Plasma session's start.
         self.processes.start("kded5", ["kded5"], kde_env)
@@ -120,16 +124,8 @@ class Shell:
         drawn = len(set(load(shot).crop((0, panel[1], SIZE[0], SIZE[1])).getdata())) > 2
         return drawn and previous.exists() and changed_box(previous, shot, panel) is None
 
-    def notifier_env(self):
-        keys = ["DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
-                "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"]
-        return {k: self.env[k] for k in keys}
 
-    def notifier_display(self):
-        return self.env["DISPLAY"]
 
-    def screen_size(self):
-        return SIZE
 
     def screenshot(self, path):
         """KWin's screenshot interface writes the raw image into a pipe."""
@@ -167,21 +163,6 @@ class Shell:
         self.processes.stop_all()
         if address:
             _end_left_over(address)
-
-
-def _xwayland_display(parent):
-    """The display of the XWayland that process parent started, from its command line."""
-    for entry in pathlib.Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            status = (entry / "status").read_text()
-            args = (entry / "cmdline").read_bytes().split(b"\0")
-        except OSError:
-            continue
-        if f"PPid:\t{parent}\n" in status and args[0].endswith(b"Xwayland"):
-            return next((a.decode() for a in args if a.startswith(b":")), None)
-    return None
 
 
 def _end_left_over(address):

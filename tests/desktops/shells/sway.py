@@ -13,6 +13,7 @@ import dbus
 
 import sni
 from desktoplib import (
+    DesktopShell,
     Failure,
     Processes,
     changed_box,
@@ -41,7 +42,9 @@ WAYBAR = """{{"layer": "top", "position": "top", "height": {height}, "modules-ri
  "tray": {{"icon-size": 22, "spacing": 8}}}}
 """
 
-class Shell:
+class Shell(DesktopShell):
+    NOTIFIER_KEYS = DesktopShell.NOTIFIER_KEYS + ("WAYLAND_DISPLAY",)
+
     def __init__(self, work: pathlib.Path, env: dict, variant: str):
         if variant != "wayland":
             raise ValueError(f"no sway variant {variant}")
@@ -112,16 +115,8 @@ class Shell:
         self.pointer = VirtualPointer(env["WAYLAND_DISPLAY"], SIZE)
         self.pointer.move(*PARKED)
 
-    def notifier_env(self):
-        keys = ["DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR",
-                "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE"]
-        return {k: self.env[k] for k in keys}
 
-    def notifier_display(self):
-        return self.env["DISPLAY"]
 
-    def screen_size(self):
-        return SIZE
 
     def screenshot(self, path):
         self.processes.run(["grim", pathlib.Path(path).resolve()], self.env)

@@ -8,14 +8,23 @@ import sysconfig
 import dbus
 
 import sni
-from desktoplib import Failure, Processes, start_quiet_session_bus, start_xvfb, wait_until, x_windows, x_work_area
+from desktoplib import (
+    DesktopShell,
+    Failure,
+    Processes,
+    start_quiet_session_bus,
+    start_xvfb,
+    wait_until,
+    x_windows,
+    x_work_area,
+)
 
 SIZE = (1280, 800)
 LIBEXEC = pathlib.Path("/usr/lib") / sysconfig.get_config_var("MULTIARCH") / "xfce4"
 BUTTONS = {"left": "1", "middle": "2", "right": "3"}
 
 
-class Shell:
+class Shell(DesktopShell):
     def __init__(self, work: pathlib.Path, env: dict, variant: str):
         if variant != "x11":
             raise ValueError(f"no Xfce variant {variant}")
@@ -57,16 +66,8 @@ class Shell:
         except Failure:
             return False
 
-    def notifier_env(self):
-        keys = ["DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CURRENT_DESKTOP",
-                "XDG_SESSION_TYPE"]
-        return {k: self.env[k] for k in keys}
 
-    def notifier_display(self):
-        return self.env["DISPLAY"]
 
-    def screen_size(self):
-        return SIZE
 
     def screenshot(self, path):
         self.processes.run(
